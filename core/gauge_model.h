@@ -1,0 +1,308 @@
+// The gauge model shared by the modules and the panel system that loads them:
+// module and import records, gauge records, element records with their token
+// records, nonlinearity tables and failure records, mouse-area lists with
+// their tooltips, and the numbers (phases, mouse flags, cursors, draw flags)
+// that gauges use. Fields marked host-owned are zero in the data and belong to
+// the panel system; everything else is complete at load time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace panel {
+
+struct GaugeHeader;
+struct Element;
+struct TokenRecord;
+struct PointerRecord;
+struct MouseRect;
+struct PanelServices;
+
+// ---- Numbers used by every gauge -------------------------------------------
+
+// Service phases passed to a gauge's service callback.
+inline constexpr uint32_t kPhasePreInstall = 2;
+inline constexpr uint32_t kPhasePreInitialize = 4;
+inline constexpr uint32_t kPhasePreUpdate = 6;
+inline constexpr uint32_t kPhasePreKill = 12;
+
+// Draw flags. Gauge code only ever sets and clears the hidden flag.
+inline constexpr uint32_t kDrawTransparent = 0x00000001;
+inline constexpr uint32_t kDrawErase = 0x00000002;
+inline constexpr uint32_t kDrawBright = 0x00000004;
+inline constexpr uint32_t kDrawOldFormat = 0x00000010;
+inline constexpr uint32_t kDrawSmooth = 0x00000080;
+inline constexpr uint32_t kDrawNightLit = 0x00004000;
+inline constexpr uint32_t kDrawHidden = 0x40000000;
+
+// Mouse flags of a clickable area: which pointer actions reach its handler.
+// The composite values in the gauges' data are ORs of these.
+inline constexpr uint32_t kMouseLeftSingle = 0x20000000;
+inline constexpr uint32_t kMouseLeftDrag = 0x00800000;
+inline constexpr uint32_t kMouseDownRepeat = 0x00200000;
+inline constexpr uint32_t kMouseWheelUp = 0x00004000;
+inline constexpr uint32_t kMouseWheelDown = 0x00002000;
+
+// Cursors.
+inline constexpr int32_t kCursorNone = -1;
+inline constexpr int32_t kCursorUpArrow = 1;
+inline constexpr int32_t kCursorDownArrow = 2;
+inline constexpr int32_t kCursorHand = 5;
+inline constexpr int32_t kCursorCrosshair = 6;
+
+inline constexpr uint32_t kGaugeHeaderVersionNew = 800;
+inline constexpr uint32_t kGaugeHeaderVersionOld = 610;
+
+// ---- Module records ----------------------------------------------------------
+
+using ModuleRoutine = void (*)();
+
+// Exported as `Linkage`.
+struct ModuleLinkage {
+  uint32_t module_id = {};  // 0x13
+  ModuleRoutine module_init = {};
+  ModuleRoutine module_deinit = {};
+  uint32_t reserved1 = {};
+  uint32_t reserved2 = {};
+  uint32_t module_version = {};   // 0x900 main, 0x800 wiper, 0 standby
+  GaugeHeader** gauge_list = {};  // ended by a null entry
+};
+
+// One entry of `ImportTable`; the panel system stores its service table into
+// the reference of the entry with id 0x0F when it loads the module.
+struct ImportEntry {
+  uint32_t service_id = {};
+  PanelServices* table = {};
+};
+inline constexpr uint32_t kPanelServiceId = 0x0F;
+
+// ---- Token records -----------------------------------------------------------
+
+// The gauge's handle on one numbered simulator variable. Some variables
+// deliver a 32-bit integer in the first four bytes of the value field instead
+// of a 64-bit float; read those with token_int32().
+struct TokenRecord {
+  uint32_t id = {};          // 0 = no variable
+  void* host_ref = {};       // host-owned
+  uint32_t value_type = {};  // host-owned
+  double value = {};         // current value
+  double previous = {};      // previous value; only gauge code writes it
+};
+
+inline int32_t token_int32(const TokenRecord& token) {
+  int32_t v;
+  std::memcpy(&v, &token.value, sizeof v);
+  return v;
+}
+
+// ---- Element records ---------------------------------------------------------
+
+enum class ElementKind : uint32_t {
+  Static = 0,
+  Needle = 1,
+  String = 2,
+  Slider = 3,
+  Icon = 4,
+  Moving = 5,
+  Sprite = 6,  // oldest format only
+};
+
+struct PixelPoint {
+  int32_t x = {};
+  int32_t y = {};
+};
+
+struct PixelBox {
+  int32_t x = {};
+  int32_t y = {};
+  int32_t width = {};
+  int32_t height = {};
+};
+
+struct PixelSize {
+  int32_t width = {};
+  int32_t height = {};
+};
+
+// Needle table entry: the needle points at (x, y) of the background bitmap
+// when it shows `value`. `angle` is 0 in the data and belongs to the host.
+struct NonlinearityEntry {
+  PixelPoint point = {};
+  double value = {};
+  double angle = {};
+};
+
+// Failure list entry; a list ends with an all-zero entry. The gauges never
+// read it; the panel system applies it.
+struct FailureEntry {
+  uint32_t key = {};
+  uint32_t action = {};
+  uint32_t reserved = {};
+};
+
+// Element update callback (newer format): receives its element, returns the
+// value the element shows.
+using UpdateCallback = double (*)(Element*);
+// Element update callback of the oldest format: receives the token record of
+// the source it belongs to.
+using TokenUpdateCallback = double (*)(TokenRecord*);
+
+// One value source of an element: a token record and the callback that turns
+// it into the element's value. Needles, strings and icons have one; sliders
+// and moving images one per axis; the sprite one each for x, y and rotation.
+struct ElementSource {
+  TokenRecord token = {};
+  UpdateCallback update = {};
+  TokenUpdateCallback token_update = {};  // oldest format
+  double scale = {};    // sliders and sprites: pixels per unit of value
+  double minimum = {};  // moving images: the value range the strip spans
+  double maximum = {};
+};
+
+struct StringParams {
+  int32_t box_width = {};
+  int32_t box_height = {};
+  uint32_t foreground = {};  // 0x00BBGGRR
+  uint32_t background = {};
+  uint32_t highlight = {};
+  const char* font = {};  // face name, at most 31 characters
+  int32_t weight = {};
+  uint32_t charset = {};
+  uint32_t placement = {};  // 0x25: centred both ways on one line
+  uint32_t characters = {};
+};
+
+struct Element {
+  ElementKind kind = {};
+  int32_t resource_id = {};  // -1 for strings
+  PixelPoint position = {};
+  PixelPoint previous_position = {};  // host-owned
+  PixelPoint pivot = {};              // needles and sprites
+  GaugeHeader* gauge = {};            // owning gauge
+  Element* previous = {};             // host-owned
+  Element* const* child_list = {};    // {next, null} or null for the last element
+  const FailureEntry* failure = {};
+  uint32_t draw_flags = {};
+  uint32_t reserved[2] = {};
+
+  // Needle, string and icon: the single source. Slider, moving image and
+  // sprite: the x source.
+  ElementSource source = {};
+  // Slider, moving image and sprite: the y source.
+  ElementSource source_y = {};
+  // Sprite: the rotation source.
+  ElementSource source_rotation = {};
+
+  const NonlinearityEntry* table = {};  // needle; null when the needle has none
+  uint32_t table_count = {};
+  uint32_t icon_mode = {};  // icons
+  StringParams string = {};
+  char* text = {};              // host-owned buffer the string callback writes into
+  uint32_t text_capacity = {};  // host-owned: size of that buffer in bytes
+  PixelSize image_size = {};    // host-owned: size of the bitmap as the host loaded it
+  float texture_scale_x = {};   // sprite
+  float texture_scale_y = {};
+  int32_t extra_words[2] = {};  // oldest format: needle and sprite drawing words
+};
+
+// ---- Mouse-area lists -------------------------------------------------------
+
+enum class MouseKind : uint32_t {
+  End = 0,
+  Parent = 1,
+  Child = 2,
+  EndParent = 3,
+  Tooltip = 4,
+};
+
+// A mouse handler gets the pointer relative to the top-left corner of the
+// child area that was hit and returns 0 or 1.
+using MouseHandler = int32_t (*)(PointerRecord*, uint32_t mouse_flags);
+// Argument callback of a formatted tooltip.
+using ArgumentCallback = double (*)(double token_value, const void* host_context);
+
+struct PointerRecord {
+  int32_t x = {};
+  int32_t y = {};
+  uint32_t host_word = {};
+  const MouseRect* area = {};
+};
+
+// One argument of a formatted tooltip; a list ends with an entry whose
+// callback is null.
+struct MouseArgument {
+  uint32_t token = {};  // 0 = none
+  ArgumentCallback callback = {};
+};
+
+// Event id of a tooltip record that carries a formatted tooltip.
+inline constexpr uint32_t kTooltipFormatted = 1;
+
+struct MouseRect {
+  MouseKind kind = {};
+  PixelBox box = {};  // relative to the enclosing parent; (0,0,0,0) covers it
+  int32_t cursor = {};
+  uint32_t help_id = {};
+  uint32_t mouse_flags = {};
+  uint32_t event_id = {};
+  MouseHandler handler = {};
+  const char* tooltip_format = {};  // formatted tooltips: "... %1!d! ..."
+  const MouseArgument* tooltip_args = {};
+};
+
+// ---- Gauge records -------------------------------------------------------------
+
+using ServiceCallback = void (*)(GaugeHeader*, uint32_t phase, uint32_t extra);
+using GaugeRoutine = void (*)();
+using GaugeRoutineWord = void (*)(uint32_t);
+
+struct GaugeHeader {
+  uint32_t header_version = {};  // 800, or 610 for the oldest format
+  const char* name = {};
+  Element* const* element_list = {};  // {background, null}
+  GaugeRoutine query = {};
+  GaugeRoutineWord install = {};
+  GaugeRoutine initialize = {};
+  GaugeRoutine update = {};
+  GaugeRoutineWord generate = {};
+  GaugeRoutine draw = {};
+  GaugeRoutine kill = {};
+  uint32_t reserved0 = {};
+  uint32_t default_width_mm = {};
+  uint32_t reserved1[9] = {};
+  // The oldest format ends here: its last two fields are null.
+  const MouseRect* mouse_rect = {};
+  ServiceCallback gauge_callback = {};
+  uint32_t user_data = {};
+  uint32_t reserved2[4] = {};
+};
+
+inline Element* background_of(const GaugeHeader* gauge) {
+  return gauge && gauge->element_list ? gauge->element_list[0] : nullptr;
+}
+
+// An element chain held in one object: the background first, each element's
+// child list naming the next. Built at compile time so the records are
+// complete when the module loads.
+template <std::size_t N>
+struct ElementChain {
+  static_assert(N >= 1, "a gauge has at least its background element");
+  Element elements[N];
+  Element* links[N][2];
+  Element* list[2];  // the gauge's element list: {background, null}
+
+  constexpr ElementChain(GaugeHeader* gauge, const Element (&chain)[N])
+      : elements{}, links{}, list{&elements[0], nullptr} {
+    for (std::size_t i = 0; i < N; ++i) {
+      elements[i] = chain[i];
+      elements[i].gauge = gauge;
+      links[i][0] = i + 1 < N ? &elements[i + 1] : nullptr;
+      links[i][1] = nullptr;
+      elements[i].child_list = i + 1 < N ? links[i] : nullptr;
+    }
+  }
+  Element& operator[](std::size_t index) { return elements[index]; }
+};
+
+}  // namespace panel

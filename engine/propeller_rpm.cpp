@@ -1,0 +1,168 @@
+// Propeller RPM indicators "Vintra L-RPM" and "Vintra R-RPM": a needle and a
+// four-digit readout of the propeller speed, and a tooltip with the reading.
+// Reads tokens 700 / 708 (propeller RPM), the shared engine-running records
+// 131 / 166 and the creep tokens 401 / 440. From 400 RPM up the readout is
+// the simulator's value; below that it winds towards it at limited rates, so
+// it runs up and down through a start and a shutdown instead of jumping.
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+
+#include "core/module_frame.h"
+#include "core/numeric.h"
+#include "core/panel_service.h"
+#include "core/shared_panel_state.h"
+#include "modules/vintra_v2_gauges.h"
+
+namespace vintra {
+namespace {
+
+using namespace panel;
+
+// RPM shown by needle, readout and tooltip; written only by the needle.
+uint16_t prop_rpm_readout_left = 0;
+uint16_t prop_rpm_readout_right = 0;
+
+// Tested while the engine is not running: above zero lets the readout creep up.
+TokenRecord creep_left_var = {.id = 401};
+TokenRecord creep_right_var = {.id = 440};
+
+struct RpmSide {
+  uint16_t& readout;
+  TokenRecord& engine_running;
+  TokenRecord& creep;
+};
+
+RpmSide kSides[2] = {
+    {prop_rpm_readout_left, engine_running_left_var, creep_left_var},
+    {prop_rpm_readout_right, engine_running_right_var, creep_right_var},
+};
+
+constexpr NonlinearityEntry kRpmTable[] = {
+    {{33, 195}, 0, 0},    {{32, 106}, 400, 0},  {{89, 39}, 800, 0},   {{108, 29}, 900, 0},
+    {{129, 24}, 1000, 0}, {{214, 39}, 1400, 0}, {{275, 128}, 1900, 0}, {{269, 195}, 2200, 0},
+};
+
+constexpr FailureEntry kStringFailure[] = {{20, 3, 0}, {2, 3, 0}, {}};
+constexpr FailureEntry kNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
+
+constexpr StringParams kReadoutString = {
+    .box_width = 150,
+    .box_height = 50,
+    .foreground = 0x00C8FBFB,
+    .background = 0x00000000,
+    .highlight = 0x0000FBFB,
+    .font = "Quartz",
+    .weight = 500,
+    .charset = 1,
+    .placement = 0x25,
+    .characters = 4,
+};
+
+// The readout is kept in 16 bits. The winding steps below never take it past
+// either end: a step down from under 50 or a negative target stops at 0
+// instead of wrapping round to 65000-odd, and a value beyond 65535 holds there.
+uint16_t to_readout(double rpm) { return saturating_truncate<uint16_t>(rpm); }
+
+uint16_t next_readout(RpmSide& side, double v) {
+  const uint16_t r = side.readout;
+  if (v >= 400) return to_readout(v);
+  if (v <= 0) return r > v + 50 ? to_readout(r - 50.0) : to_readout(v);
+  lookup_var(&side.engine_running);
+  if (side.engine_running.value != 0) return r < v - 50 ? to_readout(r + 50.0) : to_readout(v);
+  lookup_var(&side.creep);
+  if (side.creep.value > 0) return r < v - 5 ? to_readout(r + 5.0) : to_readout(v);
+  return r > v + 10 ? to_readout(r - 10.0) : to_readout(v);
+}
+
+template <int S>
+double needle_update(Element* element) {
+  kSides[S].readout = next_readout(kSides[S], element->source.token.value);
+  return kSides[S].readout;
+}
+
+// The readout has always printed with "%0004d": repeated zero flags, which
+// mean the same as one, so at least four digits with leading zeros. The
+// compiler's format check objects to the repetition, not to the result.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+constexpr const char* kReadoutFormat = "%0004d";
+
+template <int S>
+double string_update(Element* element) {
+  const int readout = kSides[S].readout;
+  if (element->text != nullptr && element->text_capacity > 0) {
+    std::snprintf(element->text, element->text_capacity, kReadoutFormat, readout);
+  }
+  return readout;
+}
+#pragma GCC diagnostic pop
+
+template <int S>
+double tooltip_readout(double, const void*) {
+  return kSides[S].readout;
+}
+
+constexpr MouseArgument kLeftArgs[] = {{.token = 0, .callback = tooltip_readout<0>}, {}};
+constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_readout<1>}, {}};
+
+constexpr MouseRect kLeftMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Left Prop RPM Indicator (%1!d! RPM)", kLeftArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+constexpr MouseRect kRightMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Right Prop RPM Indicator (%1!d! RPM)", kRightArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+
+constexpr Element rpm_background() {
+  return {.kind = ElementKind::Static, .resource_id = 1072, .position = {0, 0}, .draw_flags = 0x4003};
+}
+
+template <int S>
+constexpr Element rpm_readout(uint32_t token) {
+  return {.kind = ElementKind::String,
+          .resource_id = -1,
+          .position = {80, 195},
+          .failure = kStringFailure,
+          .draw_flags = 0x7,
+          .source = {.token = {.id = token}, .update = string_update<S>},
+          .string = kReadoutString};
+}
+
+template <int S>
+constexpr Element rpm_needle(uint32_t token) {
+  return {.kind = ElementKind::Needle,
+          .resource_id = 9000,
+          .position = {152, 151},
+          .pivot = {7, 7},
+          .failure = kNeedleFailure,
+          .draw_flags = 0x4083,
+          .source = {.token = {.id = token}, .update = needle_update<S>},
+          .table = kRpmTable,
+          .table_count = std::size(kRpmTable)};
+}
+
+constinit ElementChain left_chain{&left_rpm_gauge, {
+    rpm_background(),     // 0: dial face
+    rpm_readout<0>(700),  // 1: digital readout
+    rpm_needle<0>(700),   // 2: needle
+}};
+constinit ElementChain right_chain{&right_rpm_gauge, {
+    rpm_background(),
+    rpm_readout<1>(708),
+    rpm_needle<1>(708),
+}};
+
+}  // namespace
+
+constinit panel::GaugeHeader left_rpm_gauge =
+    panel::gauge_record("Vintra L-RPM", left_chain.list, 57, kLeftMouse, panel::no_service);
+constinit panel::GaugeHeader right_rpm_gauge =
+    panel::gauge_record("Vintra R-RPM", right_chain.list, 57, kRightMouse, panel::no_service);
+
+}  // namespace vintra

@@ -1,0 +1,61 @@
+#include "host/sim_state.h"
+
+#include <cstring>
+
+namespace panelhost {
+
+SimState::SimState() {
+  // Room for a long session's key events, so that sending one in a tick does
+  // not allocate.
+  keys_.reserve(1 << 14);
+  tokens_.reserve(1024);
+}
+
+void SimState::set_float(uint32_t token, double value) {
+  TokenSlot slot;
+  std::memcpy(&slot.bits, &value, sizeof value);
+  slot.type = TokenType::Float64;
+  tokens_[token] = slot;
+}
+
+void SimState::set_int32(uint32_t token, int32_t value) {
+  TokenSlot slot;
+  uint32_t low;
+  std::memcpy(&low, &value, sizeof low);
+  slot.bits = low;  // first four bytes on this little-endian target; the rest zero
+  slot.type = TokenType::Int32;
+  tokens_[token] = slot;
+}
+
+TokenSlot SimState::token(uint32_t token) const {
+  auto it = tokens_.find(token);
+  return it == tokens_.end() ? TokenSlot{} : it->second;
+}
+
+double SimState::number(uint32_t token) const {
+  const TokenSlot slot = this->token(token);
+  return slot.type == TokenType::Int32 ? slot_int32(slot) : slot_float(slot);
+}
+
+void SimState::set_calculator(std::string expression, double value) {
+  calculator_[std::move(expression)] = value;
+}
+
+double SimState::calculator(std::string_view expression) const {
+  auto it = calculator_.find(expression);
+  return it == calculator_.end() ? 0.0 : it->second;
+}
+
+double slot_float(const TokenSlot& slot) {
+  double value;
+  std::memcpy(&value, &slot.bits, sizeof value);
+  return value;
+}
+
+int32_t slot_int32(const TokenSlot& slot) {
+  int32_t value;
+  std::memcpy(&value, &slot.bits, sizeof value);
+  return value;
+}
+
+}  // namespace panelhost

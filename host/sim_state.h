@@ -1,0 +1,63 @@
+// The host's own simulator state: typed token variables, calculator
+// expressions with their values, and the log of key events the gauges sent.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace panelhost {
+
+// How a token delivers its value in the record's value field.
+enum class TokenType : uint32_t {
+  Float64 = 1,  // a 64-bit float
+  Int32 = 2,    // a 32-bit integer in the first four bytes, the rest zero
+};
+
+struct TokenSlot {
+  uint64_t bits = 0;  // the value field exactly as a record receives it
+  TokenType type = TokenType::Float64;
+};
+
+enum class KeyVia : uint8_t { Trigger, Post };
+
+struct KeyEventRecord {
+  uint32_t event;
+  int32_t value;
+  KeyVia via;
+  int gauge;  // index of the placed gauge that sent it, -1 when none
+  uint64_t tick;
+};
+
+class SimState {
+ public:
+  SimState();
+
+  void set_float(uint32_t token, double value);
+  void set_int32(uint32_t token, int32_t value);
+  // The value field a record of this token receives; zero for unknown tokens.
+  TokenSlot token(uint32_t token) const;
+  // The token read as a number: the float, or the integer of an Int32 token.
+  double number(uint32_t token) const;
+  bool has_token(uint32_t token) const { return tokens_.count(token) != 0; }
+
+  void set_calculator(std::string expression, double value);
+  // What the expression evaluates to; 0 for expressions nobody set.
+  double calculator(std::string_view expression) const;
+
+  void record_key(const KeyEventRecord& record) { keys_.push_back(record); }
+  const std::vector<KeyEventRecord>& keys() const { return keys_; }
+
+ private:
+  std::unordered_map<uint32_t, TokenSlot> tokens_;
+  std::map<std::string, double, std::less<>> calculator_;
+  std::vector<KeyEventRecord> keys_;
+};
+
+double slot_float(const TokenSlot& slot);
+int32_t slot_int32(const TokenSlot& slot);
+
+}  // namespace panelhost

@@ -1,0 +1,20 @@
+// The panel host's side of the Linux backend: where the simulator's main
+// folder is, and who hears about the sounds the modules play.
+#pragma once
+
+#include "platform/platform.h"
+
+extern "C" {
+
+// Receives every sound request: the name exactly as the module gave it, and
+// the file it resolved to (relative to the main folder, '/'-separated), or
+// null when no file matched.
+typedef void (*PlatformSoundSink)(void* context, const char* name, const char* found);
+
+PANEL_PLATFORM_API void platform_linux_set_root(const char* directory);
+PANEL_PLATFORM_API void platform_linux_set_sound_sink(PlatformSoundSink sink, void* context);
+
+// Total milliseconds requested through platform_sleep_ms so far. The backend
+// does not really sleep: the panel host's clock is ticks, not wall time.
+PANEL_PLATFORM_API uint64_t platform_linux_slept_ms();
+}

@@ -1,0 +1,25 @@
+// Operating-system services the modules call directly, outside the panel
+// service table: playing a wave file by name, and a short sleep. The Linux
+// backend does this in software and lets the panel host observe it; see
+// platform/linux/linux_platform.h.
+#pragma once
+
+#include <cstdint>
+
+#if defined(_WIN32)
+#define PANEL_PLATFORM_API
+#else
+#define PANEL_PLATFORM_API __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+
+// Starts asynchronous playback of a wave file named by a path relative to the
+// simulator's main folder, backslash-separated, in any letter case. Returns at
+// once; a new sound cuts off one still playing. A missing file is not
+// reported.
+PANEL_PLATFORM_API void platform_play_sound_file(const char* name);
+
+// Suspends the calling thread for about `milliseconds`.
+PANEL_PLATFORM_API void platform_sleep_ms(uint32_t milliseconds);
+}
