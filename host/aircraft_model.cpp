@@ -1,0 +1,48 @@
+#include "host/aircraft_model.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace panelhost {
+namespace {
+
+// Sorted by event id; several rules may share one event.
+constexpr ModelRule kRules[] = {
+    {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
+    {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
+};
+
+constexpr bool by_event(const ModelRule& a, const ModelRule& b) { return a.event < b.event; }
+static_assert(std::is_sorted(std::begin(kRules), std::end(kRules), by_event));
+
+void apply(SimState& sim, const ModelRule& rule, int32_t value) {
+  switch (rule.effect) {
+    case ModelEffect::SetFloat:
+      sim.set_float(rule.token, value);
+      break;
+    case ModelEffect::SetInt32:
+      sim.set_int32(rule.token, value);
+      break;
+    case ModelEffect::Toggle:
+      sim.set_float(rule.token, sim.number(rule.token) != 0 ? 0.0 : 1.0);
+      break;
+    case ModelEffect::StepTowards: {
+      const double now = sim.number(rule.token);
+      const double next = now < rule.target ? std::min(now + rule.step, rule.target)
+                                            : std::max(now - rule.step, rule.target);
+      sim.set_float(rule.token, next);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+int apply_key_event(SimState& sim, uint32_t event, int32_t value) {
+  const ModelRule probe{.event = event, .effect = ModelEffect::SetFloat, .token = 0};
+  auto [first, last] = std::equal_range(std::begin(kRules), std::end(kRules), probe, by_event);
+  for (auto it = first; it != last; ++it) apply(sim, *it, value);
+  return static_cast<int>(last - first);
+}
+
+}  // namespace panelhost

@@ -1,0 +1,47 @@
+// Loads a gauge module the way the simulator does: open the library, read
+// its `Linkage`, store the service table into its `ImportTable`. Closing it
+// really unloads the library, so the next load starts from fresh module state.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/gauge_model.h"
+#include "core/panel_service.h"
+
+namespace panelhost {
+
+class LoadedModule {
+ public:
+  // Opens `path`; on failure returns null and says why in `error`.
+  static std::unique_ptr<LoadedModule> open(const std::string& path, std::string name,
+                                            panel::PanelServices* table, std::string& error);
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+  panel::ModuleLinkage& linkage() const { return *linkage_; }
+  panel::ImportEntry* import_table() const { return import_; }
+  const std::vector<panel::GaugeHeader*>& gauges() const { return gauges_; }
+  panel::GaugeHeader* find_gauge(std::string_view gauge) const;
+
+  // Unloads the library. The caller has run the module's deinit routine.
+  void close();
+  // Whether the library is still mapped into the process.
+  static bool is_mapped(const std::string& path);
+
+ private:
+  LoadedModule() = default;
+  std::string name_;
+  std::string path_;
+  void* handle_ = nullptr;
+  panel::ModuleLinkage* linkage_ = nullptr;
+  panel::ImportEntry* import_ = nullptr;
+  std::vector<panel::GaugeHeader*> gauges_;
+};
+
+}  // namespace panelhost

@@ -1,0 +1,464 @@
+#include "host/panel_host.h"
+
+#include <cstring>
+
+#include "core/numeric.h"
+#include "host/aircraft_model.h"
+#include "host/gauge_catalog.h"
+#include "host/service_table.h"
+#include "platform/linux/linux_platform.h"
+
+namespace panelhost {
+namespace {
+
+// The service table's slots carry no context, so the host whose call into
+// module code is running is found here. Set only for the length of such a
+// call (Host::CallScope).
+thread_local Host* t_active_host = nullptr;
+
+// An element chain longer than this has lost its end.
+constexpr int kMaxElements = 4096;
+
+}  // namespace
+
+// Marks a call into module code: which host serves it and on behalf of which
+// placed gauge, so key events and sounds are attributed to their sender.
+class Host::CallScope {
+ public:
+  CallScope(Host& host, int gauge, bool oldest)
+      : host_(host),
+        previous_host_(t_active_host),
+        previous_gauge_(host.current_gauge_),
+        previous_oldest_(host.current_oldest_) {
+    t_active_host = &host;
+    host.current_gauge_ = gauge;
+    host.current_oldest_ = oldest;
+  }
+  CallScope(Host& host, const PlacedGauge& gauge)
+      : CallScope(host, gauge.index, gauge.oldest_format) {}
+  ~CallScope() {
+    t_active_host = previous_host_;
+    host_.current_gauge_ = previous_gauge_;
+    host_.current_oldest_ = previous_oldest_;
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  Host& host_;
+  Host* previous_host_;
+  int previous_gauge_;
+  bool previous_oldest_;
+};
+
+Host::Host(HostOptions options) : options_(std::move(options)) {
+  fill_service_table(services_);
+  resources_.load(options_.modules_dir + "/resources.tsv");
+  sounds_.reserve(1024);
+  platform_linux_set_root(options_.root_dir.c_str());
+  platform_linux_set_sound_sink(&Host::sound_sink, this);
+}
+
+Host::~Host() {
+  unload();
+  platform_linux_set_sound_sink(nullptr, nullptr);
+}
+
+Host* Host::active() { return t_active_host; }
+
+std::string Host::module_path(std::string_view name) const {
+  return options_.modules_dir + "/" + std::string(name) + ".so";
+}
+
+const std::string& Host::gauge_name(int index) const {
+  static const std::string none;
+  return index >= 0 && static_cast<std::size_t>(index) < gauge_names_.size() ? gauge_names_[index]
+                                                                            : none;
+}
+
+// ---- Modules ------------------------------------------------------------------
+
+LoadedModule* Host::find_module(std::string_view name) const {
+  for (const auto& module : modules_) {
+    if (module->name() == name) return module.get();
+  }
+  return nullptr;
+}
+
+LoadedModule& Host::load_module(std::string_view name) {
+  if (LoadedModule* loaded = find_module(name)) return *loaded;
+  if (name.empty() || name.find('/') != std::string_view::npos) {
+    throw HostError("not a module name: " + std::string(name));
+  }
+  std::string error;
+  auto module = LoadedModule::open(module_path(name), std::string(name), &services_, error);
+  if (!module) throw HostError("cannot load module " + std::string(name) + ": " + error);
+  {
+    CallScope scope(*this, -1, false);
+    if (module->linkage().module_init) module->linkage().module_init();
+  }
+  modules_.push_back(std::move(module));
+  return *modules_.back();
+}
+
+// ---- Gauges -------------------------------------------------------------------
+
+PlacedGauge* Host::find_gauge(std::string_view spec) {
+  std::string_view module;
+  std::string_view name = spec;
+  if (auto bang = spec.find('!'); bang != std::string_view::npos) {
+    module = spec.substr(0, bang);
+    name = spec.substr(bang + 1);
+  }
+  for (const auto& gauge : gauges_) {
+    if (gauge->name == name && (module.empty() || gauge->module->name() == module)) {
+      return gauge.get();
+    }
+  }
+  return nullptr;
+}
+
+PlacedGauge& Host::place(std::string_view spec, Placement placement) {
+  std::string_view module_name;
+  std::string_view name = spec;
+  if (auto bang = spec.find('!'); bang != std::string_view::npos) {
+    module_name = spec.substr(0, bang);
+    name = spec.substr(bang + 1);
+  }
+  if (find_gauge(spec) != nullptr) throw HostError("gauge already placed: " + std::string(spec));
+
+  LoadedModule* module = nullptr;
+  panel::GaugeHeader* header = nullptr;
+  if (!module_name.empty()) {
+    module = &load_module(module_name);
+    header = module->find_gauge(name);
+  } else {
+    for (const auto& loaded : modules_) {
+      if ((header = loaded->find_gauge(name)) != nullptr) {
+        module = loaded.get();
+        break;
+      }
+    }
+    if (header == nullptr) {
+      if (const CatalogEntry* entry = catalog_find(name)) {
+        module = &load_module(entry->module);
+        header = module->find_gauge(name);
+      }
+    }
+  }
+  if (header == nullptr) throw HostError("unknown gauge: " + std::string(spec));
+
+  auto owned = std::make_unique<PlacedGauge>();
+  PlacedGauge& gauge = *owned;
+  gauge.index = static_cast<int>(gauge_names_.size());
+  gauge.module = module;
+  gauge.header = header;
+  gauge.name = std::string(name);
+  gauge.oldest_format = header->header_version == panel::kGaugeHeaderVersionOld;
+  gauge.placement = placement;
+  if (panel::Element* background = panel::background_of(header)) {
+    gauge.size = resources_.size(module->name(), background->resource_id);
+  }
+  gauge_names_.push_back(gauge.name);
+  gauges_.push_back(std::move(owned));
+
+  CallScope scope(*this, gauge);
+  if (gauge.oldest_format) {
+    // The gauge's own routines install its elements and mouse list.
+    if (header->install) header->install(0);
+    if (header->initialize) header->initialize();
+  } else {
+    if (header->gauge_callback) header->gauge_callback(header, panel::kPhasePreInstall, 0);
+    install_elements(gauge);
+    gauge.mouse.build(header->mouse_rect, gauge.size);
+    gauge.mouse_active = true;
+    if (header->gauge_callback) header->gauge_callback(header, panel::kPhasePreInitialize, 0);
+    bind_element_tokens(gauge);
+  }
+  return gauge;
+}
+
+PlacedGauge* Host::gauge_of_background(panel::Element* element) {
+  if (element == nullptr) return nullptr;
+  for (const auto& gauge : gauges_) {
+    if (panel::background_of(gauge->header) == element) return gauge.get();
+  }
+  return nullptr;
+}
+
+PlacedGauge* Host::gauge_of_header(panel::GaugeHeader* header) {
+  for (const auto& gauge : gauges_) {
+    if (gauge->header == header) return gauge.get();
+  }
+  return nullptr;
+}
+
+void Host::install_elements(PlacedGauge& gauge) {
+  gauge.elements.clear();
+  gauge.texts.clear();
+  panel::Element* previous = nullptr;
+  panel::Element* element = panel::background_of(gauge.header);
+  for (int i = 0; element != nullptr && i < kMaxElements; ++i) {
+    element->previous = previous;
+    element->previous_position = element->position;
+    element->image_size = resources_.size(gauge.module->name(), element->resource_id);
+    if (element->kind == panel::ElementKind::String) {
+      gauge.texts.push_back(std::make_unique<char[]>(kTextCapacity));
+      element->text = gauge.texts.back().get();
+      element->text_capacity = kTextCapacity;
+    }
+    gauge.elements.push_back(ElementState{.element = element});
+    previous = element;
+    element = element->child_list ? element->child_list[0] : nullptr;
+  }
+}
+
+void Host::refresh(panel::TokenRecord& token) {
+  const TokenSlot slot = sim_.token(token.id);
+  std::memcpy(&token.value, &slot.bits, sizeof token.value);
+  token.value_type = static_cast<uint32_t>(slot.type);
+  token.host_ref = this;
+}
+
+void Host::bind_element_tokens(PlacedGauge& gauge) {
+  for (ElementState& state : gauge.elements) {
+    panel::Element* e = state.element;
+    for (panel::ElementSource* source : {&e->source, &e->source_y, &e->source_rotation}) {
+      if (source->token.id != 0) refresh(source->token);
+    }
+  }
+}
+
+double Host::run_source(panel::Element* element, panel::ElementSource& source, bool oldest) {
+  if (source.token.id != 0) refresh(source.token);
+  if (oldest) return source.token_update ? source.token_update(&source.token) : source.token.value;
+  return source.update ? source.update(element) : source.token.value;
+}
+
+void Host::update_elements(PlacedGauge& gauge) {
+  const bool oldest = gauge.oldest_format;
+  for (ElementState& state : gauge.elements) {
+    panel::Element* e = state.element;
+    switch (e->kind) {
+      case panel::ElementKind::Static:
+        break;
+      case panel::ElementKind::Needle:
+      case panel::ElementKind::String:
+      case panel::ElementKind::Icon:
+        state.value = run_source(e, e->source, oldest);
+        break;
+      case panel::ElementKind::Slider:
+      case panel::ElementKind::Moving:
+        state.value = run_source(e, e->source, oldest);
+        state.value_y = run_source(e, e->source_y, oldest);
+        break;
+      case panel::ElementKind::Sprite:
+        state.value = run_source(e, e->source, oldest);
+        state.value_y = run_source(e, e->source_y, oldest);
+        state.value_rotation = run_source(e, e->source_rotation, oldest);
+        break;
+    }
+  }
+}
+
+void Host::tick(uint64_t count) {
+  for (uint64_t n = 0; n < count; ++n) {
+    for (const auto& owned : gauges_) {
+      PlacedGauge& gauge = *owned;
+      panel::GaugeHeader* header = gauge.header;
+      CallScope scope(*this, gauge);
+      if (gauge.oldest_format) {
+        if (header->update) header->update();
+        if (header->draw) header->draw();
+      } else {
+        if (header->gauge_callback) header->gauge_callback(header, panel::kPhasePreUpdate, 0);
+        update_elements(gauge);
+      }
+    }
+    ++ticks_;
+  }
+}
+
+void Host::unload() {
+  for (const auto& owned : gauges_) {
+    PlacedGauge& gauge = *owned;
+    CallScope scope(*this, gauge);
+    if (gauge.oldest_format) {
+      if (gauge.header->kill) gauge.header->kill();
+    } else if (gauge.header->gauge_callback) {
+      gauge.header->gauge_callback(gauge.header, panel::kPhasePreKill, 0);
+    }
+  }
+  gauges_.clear();
+  for (const auto& module : modules_) {
+    CallScope scope(*this, -1, false);
+    if (module->linkage().module_deinit) module->linkage().module_deinit();
+  }
+  for (const auto& module : modules_) module->close();
+  modules_.clear();
+}
+
+// ---- Mouse --------------------------------------------------------------------
+
+int32_t Host::call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
+                           uint32_t flags) {
+  panel::PointerRecord pointer{.x = x - node.box.x, .y = y - node.box.y, .host_word = 0,
+                               .area = node.rect};
+  CallScope scope(*this, gauge);
+  return node.rect->handler(&pointer, flags);
+}
+
+bool Host::click(PlacedGauge& gauge, int32_t x, int32_t y) {
+  if (!gauge.mouse_active) return false;
+  const MouseNode* node = gauge.mouse.hit(x, y, panel::kMouseLeftSingle);
+  if (node == nullptr) return false;
+  const MouseNode hit = *node;  // the handler may rebuild the tree
+  call_handler(gauge, hit, x, y, panel::kMouseLeftSingle);
+  return true;
+}
+
+bool Host::drag(PlacedGauge& gauge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int steps) {
+  if (!gauge.mouse_active) return false;
+  const MouseNode* node =
+      gauge.mouse.hit(x1, y1, panel::kMouseLeftSingle | panel::kMouseLeftDrag);
+  if (node == nullptr) return false;
+  const MouseNode hit = *node;
+  const uint32_t flags = hit.rect->mouse_flags;
+  if (flags & panel::kMouseLeftSingle) call_handler(gauge, hit, x1, y1, panel::kMouseLeftSingle);
+  if (steps < 1) steps = 1;
+  for (int i = 1; i <= steps; ++i) {
+    if (!gauge.mouse_active) break;
+    const int32_t x = static_cast<int32_t>(x1 + (int64_t{x2} - x1) * i / steps);
+    const int32_t y = static_cast<int32_t>(y1 + (int64_t{y2} - y1) * i / steps);
+    if (flags & panel::kMouseLeftDrag) call_handler(gauge, hit, x, y, panel::kMouseLeftDrag);
+  }
+  return true;
+}
+
+bool Host::hold(PlacedGauge& gauge, int32_t x, int32_t y, int repeats) {
+  if (!gauge.mouse_active) return false;
+  const MouseNode* node =
+      gauge.mouse.hit(x, y, panel::kMouseLeftSingle | panel::kMouseDownRepeat);
+  if (node == nullptr) return false;
+  const MouseNode hit = *node;
+  const uint32_t flags = hit.rect->mouse_flags;
+  if (flags & panel::kMouseLeftSingle) call_handler(gauge, hit, x, y, panel::kMouseLeftSingle);
+  for (int i = 0; i < repeats; ++i) {
+    tick();
+    if (gauge.mouse_active && (flags & panel::kMouseDownRepeat)) {
+      call_handler(gauge, hit, x, y, panel::kMouseDownRepeat);
+    }
+  }
+  return true;
+}
+
+bool Host::wheel(PlacedGauge& gauge, int32_t x, int32_t y, bool up) {
+  if (!gauge.mouse_active) return false;
+  const uint32_t action = up ? panel::kMouseWheelUp : panel::kMouseWheelDown;
+  const MouseNode* node = gauge.mouse.hit(x, y, action);
+  if (node == nullptr) return false;
+  const MouseNode hit = *node;
+  call_handler(gauge, hit, x, y, action);
+  return true;
+}
+
+std::vector<std::string> Host::tooltips(PlacedGauge& gauge) {
+  std::vector<std::string> texts;
+  for (const MouseNode& node : gauge.mouse.nodes()) {
+    const panel::MouseRect& rect = *node.rect;
+    if (rect.kind != panel::MouseKind::Tooltip || rect.event_id != panel::kTooltipFormatted) {
+      continue;
+    }
+    std::vector<double> arguments;
+    for (const panel::MouseArgument* arg = rect.tooltip_args; arg && arg->callback; ++arg) {
+      const double token_value = arg->token != 0 ? sim_.number(arg->token) : 0.0;
+      CallScope scope(*this, gauge);
+      arguments.push_back(arg->callback(token_value, &gauge));
+    }
+    texts.push_back(format_tooltip(rect.tooltip_format, arguments));
+  }
+  return texts;
+}
+
+std::vector<uint32_t> Host::help_ids(const PlacedGauge& gauge) const {
+  std::vector<uint32_t> ids;
+  for (const MouseNode& node : gauge.mouse.nodes()) {
+    if (node.rect->help_id != 0) ids.push_back(node.rect->help_id);
+  }
+  return ids;
+}
+
+// ---- Service operations ---------------------------------------------------------
+
+void Host::serve_list_op(ListOp op, panel::Element* element, uint32_t) {
+  ListOpRecord& record = list_ops_[static_cast<int>(op)];
+  ++record.count;
+  record.last = element;
+  PlacedGauge* gauge = gauge_of_background(element);
+  if (gauge == nullptr) return;
+  switch (op) {
+    case ListOp::Install:
+      install_elements(*gauge);
+      break;
+    case ListOp::Initialize:
+      bind_element_tokens(*gauge);
+      break;
+    case ListOp::Update:
+      update_elements(*gauge);
+      break;
+    case ListOp::Query:
+    case ListOp::Generate:
+    case ListOp::Draw:
+    case ListOp::Kill:
+    case ListOp::Count:
+      break;
+  }
+}
+
+void Host::serve_mouse_install(const panel::MouseRect* list, panel::GaugeHeader* header,
+                               panel::PixelSize size) {
+  if (PlacedGauge* gauge = gauge_of_header(header)) gauge->mouse.build(list, size);
+}
+
+void Host::serve_mouse_register(const panel::MouseRect*, panel::GaugeHeader* header, bool on) {
+  if (PlacedGauge* gauge = gauge_of_header(header)) gauge->mouse_active = on;
+}
+
+void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
+  sim_.record_key({event, value, via, current_gauge_, ticks_});
+  if (model_enabled_) apply_key_event(sim_, event, value);
+}
+
+void Host::serve_initialize_var(panel::TokenRecord* token) {
+  if (token != nullptr) refresh(*token);
+}
+
+void Host::serve_lookup_var(panel::TokenRecord* token) {
+  if (token == nullptr) return;
+  if (current_oldest_ && token->host_ref == nullptr) {
+    // The oldest format binds a record with initialize_var before reading it.
+    diagnostics_.push_back("token " + std::to_string(token->id) +
+                           " read with lookup_var before initialize_var");
+  }
+  refresh(*token);
+}
+
+void Host::serve_calculator(const char* expression, double* float_result, int32_t* int_result,
+                            const char** text_result) {
+  const double value = sim_.calculator(expression ? expression : "");
+  if (float_result) *float_result = value;
+  if (int_result) *int_result = panel::saturating_truncate<int32_t>(value);
+  if (text_result) *text_result = nullptr;
+}
+
+void Host::sound_sink(void* context, const char* name, const char* found) {
+  auto* host = static_cast<Host*>(context);
+  host->sounds_.push_back(SoundRecord{
+      .name = name,
+      .found = found ? std::optional<std::string>(found) : std::nullopt,
+      .gauge = host->current_gauge_,
+      .tick = host->ticks_,
+  });
+}
+
+}  // namespace panelhost

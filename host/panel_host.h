@@ -1,0 +1,188 @@
+// The substitute panel system. It loads modules, places their gauges and
+// calls every callback in the simulator's order, serves the panel service
+// table from its own simulator state, dispatches mouse actions and formats
+// tooltips. Ticks are counted; one tick allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/gauge_model.h"
+#include "core/panel_service.h"
+#include "host/module_loader.h"
+#include "host/mouse.h"
+#include "host/resources.h"
+#include "host/sim_state.h"
+
+namespace panelhost {
+
+// A request the host cannot carry out: an unknown module or gauge, a module
+// that will not load.
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct HostOptions {
+  std::string modules_dir;  // where Vintra_V2.so and the others live
+  std::string root_dir = ".";  // the simulator's main folder
+};
+
+struct SoundRecord {
+  std::string name;                  // as the gauge gave it
+  std::optional<std::string> found;  // the file it resolved to, if any
+  int gauge;                         // placed gauge that played it, -1 when none
+  uint64_t tick;
+};
+
+// What the host keeps of one element between ticks.
+struct ElementState {
+  panel::Element* element;
+  double value = 0;           // last update result (x axis for sliders, moving images, sprites)
+  double value_y = 0;         // y axis
+  double value_rotation = 0;  // sprite rotation
+};
+
+// Where a panel configuration puts a gauge; scripts place gauges unpositioned.
+struct Placement {
+  int window = -1;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct PlacedGauge {
+  int index = 0;
+  LoadedModule* module = nullptr;
+  panel::GaugeHeader* header = nullptr;
+  std::string name;
+  bool oldest_format = false;
+  panel::PixelSize size{};  // background bitmap
+  Placement placement;
+  std::vector<ElementState> elements;  // chain order, background first
+  std::vector<std::unique_ptr<char[]>> texts;
+  MouseTree mouse;
+  bool mouse_active = false;
+
+  ElementState* element(uint32_t index) {
+    return index < elements.size() ? &elements[index] : nullptr;
+  }
+  const ElementState* element(uint32_t index) const {
+    return index < elements.size() ? &elements[index] : nullptr;
+  }
+};
+
+// Element-list operations, in the order of their table offsets.
+enum class ListOp : uint8_t { Query, Install, Initialize, Update, Generate, Draw, Kill, Count };
+
+struct ListOpRecord {
+  uint64_t count = 0;
+  panel::Element* last = nullptr;  // the element it was last called with
+};
+
+class Host {
+ public:
+  static constexpr uint32_t kTextCapacity = 64;
+
+  explicit Host(HostOptions options);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Loads a module by name from the modules folder (again after an unload).
+  LoadedModule& load_module(std::string_view name);
+  LoadedModule* find_module(std::string_view name) const;
+  const std::vector<std::unique_ptr<LoadedModule>>& modules() const { return modules_; }
+
+  // Places a gauge ("NAME" or "MODULE!NAME"): phase 2, element install,
+  // phase 4, initialize. Loads its module if needed.
+  PlacedGauge& place(std::string_view gauge, Placement placement = {});
+  PlacedGauge* find_gauge(std::string_view gauge);
+  const std::vector<std::unique_ptr<PlacedGauge>>& gauges() const { return gauges_; }
+
+  // One panel tick: per gauge in placement order, phase 6 and then every
+  // element's update in chain order.
+  void tick(uint64_t count = 1);
+  uint64_t ticks() const { return ticks_; }
+
+  // Mouse actions at pixel (x, y) of the gauge's background bitmap. Each
+  // returns whether a handler was called.
+  bool click(PlacedGauge& gauge, int32_t x, int32_t y);
+  bool drag(PlacedGauge& gauge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int steps);
+  // Press, then `repeats` times a tick followed by a repeat call.
+  bool hold(PlacedGauge& gauge, int32_t x, int32_t y, int repeats);
+  bool wheel(PlacedGauge& gauge, int32_t x, int32_t y, bool up);
+
+  // Panel unload: phase 12 and kill per gauge, then module deinit and a real
+  // unload of every module. The simulator state stays.
+  void unload();
+
+  std::vector<std::string> tooltips(PlacedGauge& gauge);
+  std::vector<uint32_t> help_ids(const PlacedGauge& gauge) const;
+
+  SimState& sim() { return sim_; }
+  const std::vector<SoundRecord>& sounds() const { return sounds_; }
+  void set_model_enabled(bool on) { model_enabled_ = on; }
+  bool model_enabled() const { return model_enabled_; }
+  const ResourceTable& resources() const { return resources_; }
+  const ListOpRecord& list_op(ListOp op) const { return list_ops_[static_cast<int>(op)]; }
+  // Protocol slips of a module, such as reading a token of the oldest format
+  // before binding it.
+  const std::vector<std::string>& diagnostics() const { return diagnostics_; }
+  const panel::PanelServices& services() const { return services_; }
+  std::string module_path(std::string_view name) const;
+  // The name of the gauge placed with this index (indices keep counting
+  // across unloads), or "" for -1.
+  const std::string& gauge_name(int index) const;
+
+  // ---- Served through the service table ----
+  static Host* active();
+  void serve_list_op(ListOp op, panel::Element* element, uint32_t word);
+  void serve_mouse_install(const panel::MouseRect* list, panel::GaugeHeader* gauge,
+                           panel::PixelSize size);
+  void serve_mouse_register(const panel::MouseRect* list, panel::GaugeHeader* gauge, bool on);
+  void serve_key_event(uint32_t event, int32_t value, KeyVia via);
+  void serve_initialize_var(panel::TokenRecord* token);
+  void serve_lookup_var(panel::TokenRecord* token);
+  void serve_calculator(const char* expression, double* float_result, int32_t* int_result,
+                        const char** text_result);
+
+ private:
+  class CallScope;
+  friend class CallScope;
+
+  void install_elements(PlacedGauge& gauge);
+  void bind_element_tokens(PlacedGauge& gauge);
+  void update_elements(PlacedGauge& gauge);
+  void refresh(panel::TokenRecord& token);
+  double run_source(panel::Element* element, panel::ElementSource& source, bool oldest);
+  int32_t call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
+                       uint32_t flags);
+  PlacedGauge* gauge_of_background(panel::Element* element);
+  PlacedGauge* gauge_of_header(panel::GaugeHeader* header);
+  static void sound_sink(void* context, const char* name, const char* found);
+
+  HostOptions options_;
+  panel::PanelServices services_{};
+  ResourceTable resources_;
+  SimState sim_;
+  std::vector<std::unique_ptr<LoadedModule>> modules_;
+  std::vector<std::unique_ptr<PlacedGauge>> gauges_;
+  std::vector<std::string> gauge_names_;
+  std::vector<SoundRecord> sounds_;
+  std::vector<std::string> diagnostics_;
+  std::array<ListOpRecord, static_cast<int>(ListOp::Count)> list_ops_{};
+  uint64_t ticks_ = 0;
+  bool model_enabled_ = true;
+  int current_gauge_ = -1;
+  bool current_oldest_ = false;
+};
+
+}  // namespace panelhost

@@ -1,0 +1,123 @@
+#include "host/trace.h"
+
+#include <cmath>
+#include <iterator>
+
+namespace panelhost {
+
+Json json_number(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+    return static_cast<int64_t>(value);
+  }
+  return value;
+}
+
+const char* element_kind_name(panel::ElementKind kind) {
+  static constexpr const char* kNames[] = {"static", "needle", "string", "slider",
+                                           "icon",   "moving", "sprite"};
+  const auto index = static_cast<std::size_t>(kind);
+  return index < std::size(kNames) ? kNames[index] : "unknown";
+}
+
+Json key_record(const Host& host, const KeyEventRecord& key) {
+  Json j;
+  j["tick"] = key.tick;
+  j["type"] = "key";
+  j["gauge"] = host.gauge_name(key.gauge);
+  j["event"] = key.event;
+  j["value"] = key.value;
+  j["via"] = key.via == KeyVia::Trigger ? "trigger" : "post";
+  return j;
+}
+
+Json sound_record(const Host& host, const SoundRecord& sound) {
+  Json j;
+  j["tick"] = sound.tick;
+  j["type"] = "sound";
+  j["gauge"] = host.gauge_name(sound.gauge);
+  j["file"] = sound.name;
+  j["found"] = sound.found ? Json(*sound.found) : Json(nullptr);
+  return j;
+}
+
+Json gauge_record(Host& host, PlacedGauge& gauge) {
+  Json j;
+  j["tick"] = host.ticks();
+  j["type"] = "gauge";
+  j["gauge"] = gauge.name;
+  Json elements = Json::array();
+  for (std::size_t i = 0; i < gauge.elements.size(); ++i) {
+    const ElementState& state = gauge.elements[i];
+    const panel::Element& e = *state.element;
+    Json el;
+    el["index"] = i;
+    el["kind"] = element_kind_name(e.kind);
+    if (e.kind != panel::ElementKind::String) el["resource"] = e.resource_id;
+    el["hidden"] = (e.draw_flags & panel::kDrawHidden) != 0;
+    switch (e.kind) {
+      case panel::ElementKind::Static:
+        break;
+      case panel::ElementKind::String:
+        el["text"] = e.text ? std::string(e.text) : std::string();
+        el["value"] = json_number(state.value);
+        break;
+      case panel::ElementKind::Needle:
+      case panel::ElementKind::Icon:
+        el["value"] = json_number(state.value);
+        break;
+      case panel::ElementKind::Slider:
+      case panel::ElementKind::Moving:
+        el["x"] = json_number(state.value);
+        el["y"] = json_number(state.value_y);
+        break;
+      case panel::ElementKind::Sprite:
+        el["x"] = json_number(state.value);
+        el["y"] = json_number(state.value_y);
+        el["rotation"] = json_number(state.value_rotation);
+        break;
+    }
+    elements.push_back(std::move(el));
+  }
+  j["elements"] = std::move(elements);
+  j["tooltips"] = host.tooltips(gauge);
+  j["help"] = host.help_ids(gauge);
+  return j;
+}
+
+Json token_record(Host& host, uint32_t token) {
+  Json j;
+  j["tick"] = host.ticks();
+  j["type"] = "token";
+  j["token"] = token;
+  j["value"] = json_number(host.sim().number(token));
+  return j;
+}
+
+Json fail_record(const Host& host, int line, const std::string& expected,
+                 const std::string& actual) {
+  Json j;
+  j["tick"] = host.ticks();
+  j["type"] = "fail";
+  j["line"] = line;
+  j["expected"] = expected;
+  j["actual"] = actual;
+  return j;
+}
+
+void TraceWriter::flush_events() {
+  // Both logs are in the order things happened; merge them by tick.
+  const auto& keys = host_.sim().keys();
+  const auto& sounds = host_.sounds();
+  while (keys_ < keys.size() || sounds_ < sounds.size()) {
+    const bool key_next =
+        sounds_ == sounds.size() || (keys_ < keys.size() && keys[keys_].tick <= sounds[sounds_].tick);
+    if (key_next) {
+      write(key_record(host_, keys[keys_++]));
+    } else {
+      write(sound_record(host_, sounds[sounds_++]));
+    }
+  }
+}
+
+}  // namespace panelhost
