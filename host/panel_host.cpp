@@ -21,35 +21,21 @@ constexpr int kMaxElements = 4096;
 
 }  // namespace
 
-// Marks a call into module code: which host serves it and on behalf of which
-// placed gauge, so key events and sounds are attributed to their sender.
-class Host::CallScope {
- public:
-  CallScope(Host& host, int gauge, bool oldest)
-      : host_(host),
-        previous_host_(t_active_host),
-        previous_gauge_(host.current_gauge_),
-        previous_oldest_(host.current_oldest_) {
-    t_active_host = &host;
-    host.current_gauge_ = gauge;
-    host.current_oldest_ = oldest;
-  }
-  CallScope(Host& host, const PlacedGauge& gauge)
-      : CallScope(host, gauge.index, gauge.oldest_format) {}
-  ~CallScope() {
-    t_active_host = previous_host_;
-    host_.current_gauge_ = previous_gauge_;
-    host_.current_oldest_ = previous_oldest_;
-  }
-  CallScope(const CallScope&) = delete;
-  CallScope& operator=(const CallScope&) = delete;
+Host::CallScope::CallScope(Host& host, int gauge, bool oldest)
+    : host_(host),
+      previous_host_(t_active_host),
+      previous_gauge_(host.current_gauge_),
+      previous_oldest_(host.current_oldest_) {
+  t_active_host = &host;
+  host.current_gauge_ = gauge;
+  host.current_oldest_ = oldest;
+}
 
- private:
-  Host& host_;
-  Host* previous_host_;
-  int previous_gauge_;
-  bool previous_oldest_;
-};
+Host::CallScope::~CallScope() {
+  t_active_host = previous_host_;
+  host_.current_gauge_ = previous_gauge_;
+  host_.current_oldest_ = previous_oldest_;
+}
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);

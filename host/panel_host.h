@@ -88,6 +88,25 @@ struct ListOpRecord {
 };
 
 class Host {
+  // Marks a call into module code: which host serves it and on behalf of
+  // which placed gauge, so key events and sounds are attributed to their
+  // sender.
+  class CallScope {
+   public:
+    CallScope(Host& host, int gauge, bool oldest);
+    CallScope(Host& host, const PlacedGauge& gauge)
+        : CallScope(host, gauge.index, gauge.oldest_format) {}
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+   private:
+    Host& host_;
+    Host* previous_host_;
+    int previous_gauge_;
+    bool previous_oldest_;
+  };
+
  public:
   static constexpr uint32_t kTextCapacity = 64;
 
@@ -142,6 +161,14 @@ class Host {
   // across unloads), or "" for -1.
   const std::string& gauge_name(int index) const;
 
+  // Runs `fn` as the host runs module code, so that the module's calls into
+  // the service table reach this host; for calling a module routine directly.
+  template <typename Fn>
+  void call_module(Fn&& fn) {
+    CallScope scope(*this, -1, false);
+    fn();
+  }
+
   // ---- Served through the service table ----
   static Host* active();
   void serve_list_op(ListOp op, panel::Element* element, uint32_t word);
@@ -155,8 +182,6 @@ class Host {
                         const char** text_result);
 
  private:
-  class CallScope;
-  friend class CallScope;
 
   void install_elements(PlacedGauge& gauge);
   void bind_element_tokens(PlacedGauge& gauge);

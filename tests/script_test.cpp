@@ -1,0 +1,210 @@
+// Scenario scripts: their words, their checks before anything runs, the
+// trace records and the exit status.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/panel_host.h"
+#include "host/script.h"
+#include "support.h"
+
+namespace {
+
+using namespace panelhost;
+
+struct Outcome {
+  int status;
+  std::vector<nlohmann::ordered_json> trace;
+  std::string errors;
+};
+
+Outcome run_script(Host& host, const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream trace, errors;
+  ScriptRunner runner(host, trace, errors);
+  Outcome outcome{runner.run(in), {}, errors.str()};
+  std::istringstream lines(trace.str());
+  for (std::string line; std::getline(lines, line);) {
+    outcome.trace.push_back(nlohmann::ordered_json::parse(line));
+  }
+  return outcome;
+}
+
+TEST(Script, WordsQuotesAndComments) {
+  std::istringstream in(
+      "# a comment line\n"
+      "click \"Vintra L-RPM\" 10 -20   # trailing comment\n"
+      "\n"
+      "expect sound \"sound\\QMRT_Click3.wav\"\n"
+      "calc \"(A:IS SLEW ACTIVE,bool)\" 1\r\n");
+  std::vector<ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(split_script(in, lines, error));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].number, 2);
+  ASSERT_EQ(lines[0].words.size(), 4u);
+  EXPECT_EQ(lines[0].words[1].text, "Vintra L-RPM");
+  EXPECT_TRUE(lines[0].words[1].quoted);
+  EXPECT_EQ(lines[0].words[3].text, "-20");
+  EXPECT_EQ(lines[1].words[2].text, "sound\\QMRT_Click3.wav");
+  EXPECT_EQ(lines[2].words[1].text, "(A:IS SLEW ACTIVE,bool)");
+  EXPECT_EQ(lines[2].words[2].text, "1");
+}
+
+// A malformed line stops the script before anything runs: no gauge is
+// placed, nothing is traced, the message names the line.
+TEST(Script, MalformedScriptsRunNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"frobnicate 1", "line 2: unknown command"},
+      {"tick 1 2", "line 2: wrong number of words"},
+      {"set 700", "line 2: wrong number of words"},
+      {"set 700 fast", "line 2: value must be a number"},
+      {"set 0x2bc 1", "line 2: token must be a whole number"},
+      {"seti 307 1.5", "line 2: value must be a 32-bit integer"},
+      {"seti 307 4294967296", "line 2: value must be a 32-bit integer"},
+      {"click \"Vintra L-RPM\" 1.5 2", "line 2: coordinates must be whole pixels"},
+      {"drag \"Vintra L-RPM\" 1 2 3 4 0", "line 2: steps must be"},
+      {"wheel \"Vintra L-RPM\" 1 2 sideways", "line 2: wheel turns up or down"},
+      {"model maybe", "line 2: model is on or off"},
+      {"expect value \"Vintra L-RPM\" 2", "line 2: expect value takes"},
+      {"expect value \"Vintra L-RPM\" 2 z 1", "line 2: expected value must be a number"},
+      {"expect colour \"Vintra L-RPM\"", "line 2: unknown expectation"},
+      {"print \"Vintra L-RPM\" 2", "line 2: print takes"},
+      {"expect key 66313", "line 2: expect key takes"},
+      {"gauge \"Vintra L-RPM", "line 2: unterminated quote"},
+  };
+  for (const auto& [line, message] : cases) {
+    SCOPED_TRACE(line);
+    Host host(paneltest::real_modules());
+    const Outcome outcome =
+        run_script(host, std::string("gauge \"Vintra L-RPM\"\n") + line + "\ntick\n");
+    EXPECT_EQ(outcome.status, kScriptMalformed);
+    EXPECT_NE(outcome.errors.find(message), std::string::npos) << outcome.errors;
+    EXPECT_TRUE(host.gauges().empty());
+    EXPECT_TRUE(outcome.trace.empty());
+  }
+}
+
+// Names are known only when their line runs; the script stops there.
+TEST(Script, UnknownNamesStopTheScriptAtTheirLine) {
+  for (const char* line : {"gauge \"Vintra L-RPN\"", "module Vintra_V3",
+                           "click \"Vintra R-RPM\" 1 1", "print \"Speed Card\""}) {
+    SCOPED_TRACE(line);
+    Host host(paneltest::real_modules());
+    const Outcome outcome = run_script(
+        host, std::string("gauge \"Vintra L-RPM\"\ntick\n") + line + "\ntick 5\n");
+    EXPECT_EQ(outcome.status, kScriptMalformed);
+    EXPECT_NE(outcome.errors.find("line 3: "), std::string::npos) << outcome.errors;
+    EXPECT_EQ(host.ticks(), 1u);
+  }
+}
+
+TEST(Script, ExpectationsReportFailuresAndTheStatusSaysSo) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"Vintra L-RPM\"\n"
+                                     "set 700 1850.9\n"
+                                     "tick 2\n"
+                                     "expect value \"Vintra L-RPM\" 2 1850\n"
+                                     "expect value \"Vintra L-RPM\" 2 1851 0.5\n"
+                                     "expect text \"Vintra L-RPM\" 1 \"1850\"\n"
+                                     "expect tooltip \"Vintra L-RPM\" \"Left Prop RPM Indicator (1850 RPM)\"\n"
+                                     "expect shown \"Vintra L-RPM\" 2\n"
+                                     "expect no key\n"
+                                     "expect no sound\n"
+                                     "expect hidden \"Vintra L-RPM\" 2\n"
+                                     "expect value \"Vintra L-RPM\" 9 0\n"
+                                     "expect key 66313 0\n"
+                                     "expect text \"Vintra L-RPM\" 2 \"x\"\n");
+  EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
+  std::vector<int> failed_lines;
+  for (const auto& record : outcome.trace) {
+    if (record["type"] == "fail") failed_lines.push_back(record["line"]);
+  }
+  EXPECT_EQ(failed_lines, (std::vector<int>{5, 11, 12, 13, 14}));
+  EXPECT_EQ(outcome.trace[0]["expected"], "Vintra L-RPM element 2 value 1851");
+  EXPECT_EQ(outcome.trace[0]["actual"], "value 1850");
+  EXPECT_EQ(outcome.trace[0]["tick"], 2);
+}
+
+TEST(Script, TraceRecordsOfGaugesTokensKeysAndSounds) {
+  Host host(paneltest::fixture_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"FixturePanel!Fixture Mouse\"\n"
+                                     "seti 307 -4\n"
+                                     "tick 3\n"
+                                     "click \"Fixture Mouse\" 10 10\n"
+                                     "expect key 70001 0\n"
+                                     "expect key 70100 536870912\n"
+                                     "print token 307\n"
+                                     "print \"FixturePanel!Fixture Mouse\"\n");
+  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  // placement (phases 2 and 4), three ticks, the click's two keys, then prints
+  ASSERT_EQ(outcome.trace.size(), 2u + 3u + 2u + 2u);
+  EXPECT_EQ(outcome.trace[0],
+            nlohmann::ordered_json::parse(R"({"tick":0,"type":"key","gauge":"Fixture Mouse",)"
+                                  R"("event":72002,"value":0,"via":"post"})"));
+  EXPECT_EQ(outcome.trace[5],
+            nlohmann::ordered_json::parse(R"({"tick":3,"type":"key","gauge":"Fixture Mouse",)"
+                                  R"("event":70001,"value":0,"via":"trigger"})"));
+  EXPECT_EQ(outcome.trace[7], nlohmann::ordered_json::parse(R"({"tick":3,"type":"token","token":307,"value":-4})"));
+  const auto& gauge = outcome.trace[8];
+  EXPECT_EQ(gauge["type"], "gauge");
+  EXPECT_EQ(gauge["gauge"], "Fixture Mouse");
+  EXPECT_EQ(gauge["elements"].dump(), R"([{"index":0,"kind":"static","resource":1,"hidden":false}])");
+  EXPECT_EQ(gauge["tooltips"].dump(), R"(["Fixture -2 and 12345 and 0"])");
+  EXPECT_EQ(gauge["help"].dump(), R"([4369,8738])");
+}
+
+TEST(Script, GaugeRecordOfTheRpmIndicator) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"Vintra L-RPM\"\n"
+                                     "set 700 1850\n"
+                                     "tick 3\n"
+                                     "print \"Vintra L-RPM\"\n");
+  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_EQ(outcome.trace.size(), 1u);
+  EXPECT_EQ(outcome.trace[0].dump(),
+            R"({"tick":3,"type":"gauge","gauge":"Vintra L-RPM","elements":[)"
+            R"({"index":0,"kind":"static","resource":1072,"hidden":false},)"
+            R"({"index":1,"kind":"string","hidden":false,"text":"1850","value":1850},)"
+            R"({"index":2,"kind":"needle","resource":9000,"hidden":false,"value":1850}],)"
+            R"j("tooltips":["Left Prop RPM Indicator (1850 RPM)"],"help":[]})j");
+}
+
+// `expect key` and `expect sound` look at the last command that ran module
+// code; commands that do not leave that window alone.
+TEST(Script, KeyExpectationsLookAtTheLastCommandThatRanModuleCode) {
+  Host host(paneltest::fixture_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"FixturePanel!Fixture Mouse\"\n"
+                                     "click \"Fixture Mouse\" 10 10\n"
+                                     "set 5 1\n"
+                                     "print token 5\n"
+                                     "expect key 70001 0\n"
+                                     "tick\n"
+                                     "expect key 72006 0\n"
+                                     "expect key 70001 0\n");
+  EXPECT_EQ(outcome.status, kScriptExpectFailed);
+  EXPECT_EQ(outcome.trace.back()["line"], 8);
+}
+
+TEST(Script, ModelOffLeavesTokensToTheScript) {
+  Host host(paneltest::real_modules());
+  // The aircraft model lets the condition lever events set their tokens.
+  host.sim().set_float(130, 5);
+  host.serve_key_event(65919, 164, KeyVia::Trigger);
+  EXPECT_EQ(host.sim().number(130), 164);
+  const Outcome outcome = run_script(host, "model off\n");
+  ASSERT_EQ(outcome.status, kScriptPassed);
+  host.serve_key_event(65919, 0, KeyVia::Trigger);
+  EXPECT_EQ(host.sim().number(130), 164);
+  EXPECT_EQ(host.sim().keys().size(), 2u);  // still recorded
+}
+
+}  // namespace

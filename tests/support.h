@@ -1,0 +1,47 @@
+// Shared by the test suites: hosts on the real modules or the test fixture,
+// and short ways to read what the gauges did.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/panel_host.h"
+
+namespace paneltest {
+
+inline panelhost::HostOptions real_modules(std::string root = PANEL_SOURCE_DIR "/tests/root") {
+  return {.modules_dir = PANEL_MODULES_DIR, .root_dir = std::move(root)};
+}
+
+inline panelhost::HostOptions fixture_modules() {
+  return {.modules_dir = PANEL_FIXTURE_DIR, .root_dir = PANEL_SOURCE_DIR "/tests/root"};
+}
+
+struct Key {
+  uint32_t event;
+  int32_t value;
+  bool operator==(const Key&) const = default;
+};
+
+// The key events logged from `from` on, optionally only those with ids in
+// [low, high].
+inline std::vector<Key> keys_since(const panelhost::Host& host, std::size_t from,
+                                   uint32_t low = 0, uint32_t high = UINT32_MAX) {
+  std::vector<Key> out;
+  const auto& keys = const_cast<panelhost::Host&>(host).sim().keys();
+  for (std::size_t i = from; i < keys.size(); ++i) {
+    if (keys[i].event >= low && keys[i].event <= high) out.push_back({keys[i].event, keys[i].value});
+  }
+  return out;
+}
+
+}  // namespace paneltest
+
+#include <ostream>
+
+namespace paneltest {
+inline std::ostream& operator<<(std::ostream& out, const Key& key) {
+  return out << "{" << key.event << ", " << key.value << "}";
+}
+}  // namespace paneltest
