@@ -89,12 +89,12 @@ LoadedModule& Host::load_module(std::string_view name) {
 
 // ---- Gauges -------------------------------------------------------------------
 
-PlacedGauge* Host::find_gauge(std::string_view spec) {
+PlacedGauge* Host::find_gauge(std::string_view reference) {
   std::string_view module;
-  std::string_view name = spec;
-  if (auto bang = spec.find('!'); bang != std::string_view::npos) {
-    module = spec.substr(0, bang);
-    name = spec.substr(bang + 1);
+  std::string_view name = reference;
+  if (auto bang = reference.find('!'); bang != std::string_view::npos) {
+    module = reference.substr(0, bang);
+    name = reference.substr(bang + 1);
   }
   for (const auto& gauge : gauges_) {
     if (gauge->name == name && (module.empty() || gauge->module->name() == module)) {
@@ -104,14 +104,14 @@ PlacedGauge* Host::find_gauge(std::string_view spec) {
   return nullptr;
 }
 
-PlacedGauge& Host::place(std::string_view spec, Placement placement) {
+PlacedGauge& Host::place(std::string_view reference, Placement placement) {
   std::string_view module_name;
-  std::string_view name = spec;
-  if (auto bang = spec.find('!'); bang != std::string_view::npos) {
-    module_name = spec.substr(0, bang);
-    name = spec.substr(bang + 1);
+  std::string_view name = reference;
+  if (auto bang = reference.find('!'); bang != std::string_view::npos) {
+    module_name = reference.substr(0, bang);
+    name = reference.substr(bang + 1);
   }
-  if (find_gauge(spec) != nullptr) throw HostError("gauge already placed: " + std::string(spec));
+  if (find_gauge(reference) != nullptr) throw HostError("gauge already placed: " + std::string(reference));
 
   LoadedModule* module = nullptr;
   panel::GaugeHeader* header = nullptr;
@@ -132,7 +132,7 @@ PlacedGauge& Host::place(std::string_view spec, Placement placement) {
       }
     }
   }
-  if (header == nullptr) throw HostError("unknown gauge: " + std::string(spec));
+  if (header == nullptr) throw HostError("unknown gauge: " + std::string(reference));
 
   auto owned = std::make_unique<PlacedGauge>();
   PlacedGauge& gauge = *owned;

@@ -42,8 +42,8 @@ constexpr CommandSpec kCommands[] = {
 };
 
 const CommandSpec* find_command(std::string_view name) {
-  for (const CommandSpec& spec : kCommands) {
-    if (spec.name == name) return &spec;
+  for (const CommandSpec& command_entry : kCommands) {
+    if (command_entry.name == name) return &command_entry;
   }
   return nullptr;
 }
@@ -220,17 +220,17 @@ bool ScriptRunner::check(const std::vector<ScriptLine>& lines, std::string& erro
   for (const ScriptLine& line : lines) {
     const std::string where = "line " + std::to_string(line.number) + ": ";
     const ScriptWord& command = line.words[0];
-    const CommandSpec* spec = command.quoted ? nullptr : find_command(command.text);
-    if (spec == nullptr) {
+    const CommandSpec* command_entry = command.quoted ? nullptr : find_command(command.text);
+    if (command_entry == nullptr) {
       error = where + "unknown command '" + command.text + "'";
       return false;
     }
     const int args = static_cast<int>(line.words.size()) - 1;
-    if (args < spec->min_args || args > spec->max_args) {
+    if (args < command_entry->min_args || args > command_entry->max_args) {
       error = where + "wrong number of words for '" + command.text + "'";
       return false;
     }
-    if (std::string why = check_arguments(spec->cmd, line.words); !why.empty()) {
+    if (std::string why = check_arguments(command_entry->cmd, line.words); !why.empty()) {
       error = where + why;
       return false;
     }
@@ -269,7 +269,7 @@ void ScriptRunner::fail(const ScriptLine& line, const std::string& expected,
 
 bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
   const std::vector<ScriptWord>& w = line.words;
-  const CommandSpec& spec = *find_command(w[0].text);
+  const CommandSpec& command_entry = *find_command(w[0].text);
   const std::size_t keys_before = host_.sim().keys().size();
   const std::size_t sounds_before = host_.sounds().size();
   auto integer = [&](std::size_t i) {
@@ -289,7 +289,7 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
   };
 
   try {
-    switch (spec.cmd) {
+    switch (command_entry.cmd) {
       case Cmd::Module:
         host_.load_module(w[1].text);
         break;
@@ -314,13 +314,13 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
       case Cmd::Wheel: {
         PlacedGauge* gauge = gauge_word(w[1], error);
         if (gauge == nullptr) return false;
-        if (spec.cmd == Cmd::Click) host_.click(*gauge, integer(2), integer(3));
-        if (spec.cmd == Cmd::Drag) {
+        if (command_entry.cmd == Cmd::Click) host_.click(*gauge, integer(2), integer(3));
+        if (command_entry.cmd == Cmd::Drag) {
           host_.drag(*gauge, integer(2), integer(3), integer(4), integer(5),
                      w.size() > 6 ? integer(6) : 1);
         }
-        if (spec.cmd == Cmd::Hold) host_.hold(*gauge, integer(2), integer(3), integer(4));
-        if (spec.cmd == Cmd::Wheel) host_.wheel(*gauge, integer(2), integer(3), w[4].text == "up");
+        if (command_entry.cmd == Cmd::Hold) host_.hold(*gauge, integer(2), integer(3), integer(4));
+        if (command_entry.cmd == Cmd::Wheel) host_.wheel(*gauge, integer(2), integer(3), w[4].text == "up");
         break;
       }
       case Cmd::Unload:
@@ -345,7 +345,7 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
     error = e.what();
     return false;
   }
-  if (spec.runs_module_code) {
+  if (command_entry.runs_module_code) {
     window_ = {keys_before, host_.sim().keys().size(), sounds_before, host_.sounds().size()};
     trace_.flush_events();
   }
