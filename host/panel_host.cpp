@@ -43,11 +43,13 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   sounds_.reserve(1024);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
+  platform_linux_set_file_sink(&Host::file_sink, this);
 }
 
 Host::~Host() {
   unload();
   platform_linux_set_sound_sink(nullptr, nullptr);
+  platform_linux_set_file_sink(nullptr, nullptr);
 }
 
 Host* Host::active() { return t_active_host; }
@@ -442,6 +444,17 @@ void Host::sound_sink(void* context, const char* name, const char* found) {
   host->sounds_.push_back(SoundRecord{
       .name = name,
       .found = found ? std::optional<std::string>(found) : std::nullopt,
+      .gauge = host->current_gauge_,
+      .tick = host->ticks_,
+  });
+}
+
+void Host::file_sink(void* context, const char* path, const char* text, uint64_t size, int ok) {
+  auto* host = static_cast<Host*>(context);
+  host->files_.push_back(FileRecord{
+      .path = path,
+      .text = std::string(text, size),
+      .ok = ok != 0,
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });

@@ -41,6 +41,14 @@ struct SoundRecord {
   uint64_t tick;
 };
 
+struct FileRecord {
+  std::string path;  // as the gauge gave it
+  std::string text;
+  bool ok;  // whether the write succeeded
+  int gauge;
+  uint64_t tick;
+};
+
 // What the host keeps of one element between ticks.
 struct ElementState {
   panel::Element* element;
@@ -148,6 +156,7 @@ class Host {
 
   SimState& sim() { return sim_; }
   const std::vector<SoundRecord>& sounds() const { return sounds_; }
+  const std::vector<FileRecord>& files() const { return files_; }
   void set_model_enabled(bool on) { model_enabled_ = on; }
   bool model_enabled() const { return model_enabled_; }
   const ResourceTable& resources() const { return resources_; }
@@ -193,6 +202,7 @@ class Host {
   PlacedGauge* gauge_of_background(panel::Element* element);
   PlacedGauge* gauge_of_header(panel::GaugeHeader* header);
   static void sound_sink(void* context, const char* name, const char* found);
+  static void file_sink(void* context, const char* path, const char* text, uint64_t size, int ok);
 
   HostOptions options_;
   panel::PanelServices services_{};
@@ -202,6 +212,7 @@ class Host {
   std::vector<std::unique_ptr<PlacedGauge>> gauges_;
   std::vector<std::string> gauge_names_;
   std::vector<SoundRecord> sounds_;
+  std::vector<FileRecord> files_;
   std::vector<std::string> diagnostics_;
   std::array<ListOpRecord, static_cast<int>(ListOp::Count)> list_ops_{};
   uint64_t ticks_ = 0;

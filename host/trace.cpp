@@ -41,6 +41,17 @@ Json sound_record(const Host& host, const SoundRecord& sound) {
   return j;
 }
 
+Json file_record(const Host& host, const FileRecord& file) {
+  Json j;
+  j["tick"] = file.tick;
+  j["type"] = "file";
+  j["gauge"] = host.gauge_name(file.gauge);
+  j["path"] = file.path;
+  j["text"] = file.text;
+  if (!file.ok) j["ok"] = false;
+  return j;
+}
+
 Json gauge_record(Host& host, PlacedGauge& gauge) {
   Json j;
   j["tick"] = host.ticks();
@@ -106,16 +117,22 @@ Json fail_record(const Host& host, int line, const std::string& expected,
 }
 
 void TraceWriter::flush_events() {
-  // Both logs are in the order things happened; merge them by tick.
+  // Each log is in the order things happened; merge them by tick.
   const auto& keys = host_.sim().keys();
   const auto& sounds = host_.sounds();
-  while (keys_ < keys.size() || sounds_ < sounds.size()) {
-    const bool key_next =
-        sounds_ == sounds.size() || (keys_ < keys.size() && keys[keys_].tick <= sounds[sounds_].tick);
-    if (key_next) {
+  const auto& files = host_.files();
+  constexpr uint64_t kNone = UINT64_MAX;
+  for (;;) {
+    const uint64_t key_tick = keys_ < keys.size() ? keys[keys_].tick : kNone;
+    const uint64_t sound_tick = sounds_ < sounds.size() ? sounds[sounds_].tick : kNone;
+    const uint64_t file_tick = files_ < files.size() ? files[files_].tick : kNone;
+    if (key_tick == kNone && sound_tick == kNone && file_tick == kNone) break;
+    if (key_tick <= sound_tick && key_tick <= file_tick) {
       write(key_record(host_, keys[keys_++]));
-    } else {
+    } else if (sound_tick <= file_tick) {
       write(sound_record(host_, sounds[sounds_++]));
+    } else {
+      write(file_record(host_, files[files_++]));
     }
   }
 }

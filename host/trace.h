@@ -20,6 +20,7 @@ Json json_number(double value);
 
 Json key_record(const Host& host, const KeyEventRecord& key);
 Json sound_record(const Host& host, const SoundRecord& sound);
+Json file_record(const Host& host, const FileRecord& file);
 Json gauge_record(Host& host, PlacedGauge& gauge);
 Json token_record(Host& host, uint32_t token);
 Json fail_record(const Host& host, int line, const std::string& expected,
@@ -33,7 +34,8 @@ class TraceWriter {
  public:
   TraceWriter(Host& host, std::ostream& out) : host_(host), out_(out) {}
   void write(const Json& record) { out_ << record.dump() << '\n'; }
-  // Writes the key events and sounds logged since the last call.
+  // Writes the key events, sounds and stored-file writes logged since the
+  // last call.
   void flush_events();
   std::size_t keys_reported() const { return keys_; }
   std::size_t sounds_reported() const { return sounds_; }
@@ -43,6 +45,7 @@ class TraceWriter {
   std::ostream& out_;
   std::size_t keys_ = 0;
   std::size_t sounds_ = 0;
+  std::size_t files_ = 0;
 };
 
 }  // namespace panelhost

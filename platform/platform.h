@@ -20,6 +20,13 @@ extern "C" {
 // reported.
 PANEL_PLATFORM_API void platform_play_sound_file(const char* name);
 
+// Replaces the file at `path` (relative to the current directory, which is
+// the simulator's main folder) with `size` bytes of `text`, atomically: the
+// bytes go to a temporary file beside it, which is then renamed over it, so
+// a crash never leaves a half-written file. Returns 0 on success, -1 when the
+// file could not be written (the old file, if any, is then left as it was).
+PANEL_PLATFORM_API int platform_replace_file(const char* path, const char* text, uint64_t size);
+
 // Suspends the calling thread for about `milliseconds`.
 PANEL_PLATFORM_API void platform_sleep_ms(uint32_t milliseconds);
 }

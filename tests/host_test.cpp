@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/gauge_model.h"
@@ -156,6 +158,38 @@ TEST(PanelConfig, TheExamplePanelPlacesItsGauges) {
   EXPECT_GE(host.gauges().size(), 2u);
   host.tick(18);
   EXPECT_TRUE(host.diagnostics().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Stored files are replaced whole, through a temporary file beside them, and
+// every write is recorded for the trace.
+TEST(StoredFiles, ReplacedAtomicallyAndRecorded) {
+  Host host(paneltest::real_modules());
+  const std::string dir = ::testing::TempDir() + "/stored_files_test";
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/fueltotalizer1.dat";
+  {
+    std::ofstream old(path);
+    old << "old contents that are longer";
+  }
+  ASSERT_EQ(platform_replace_file(path.c_str(), "1234.500000", 11), 0);
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "1234.500000");
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  const std::string unwritable = dir + "/no/such/folder/file.dat";
+  EXPECT_EQ(platform_replace_file(unwritable.c_str(), "1.0", 3), -1);
+  EXPECT_FALSE(std::filesystem::exists(unwritable));
+
+  ASSERT_EQ(host.files().size(), 2u);
+  EXPECT_EQ(host.files()[0].path, path);
+  EXPECT_EQ(host.files()[0].text, "1234.500000");
+  EXPECT_TRUE(host.files()[0].ok);
+  EXPECT_FALSE(host.files()[1].ok);
 }
 
 }  // namespace
