@@ -44,12 +44,17 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
+  platform_linux_set_tone_sink(&Host::tone_sink, this);
+  tones_.reserve(1024);
+  // The simulator's main window, which the sound device is attached to.
+  platform_linux_add_window("FS98MAIN", "panelhost");
 }
 
 Host::~Host() {
   unload();
   platform_linux_set_sound_sink(nullptr, nullptr);
   platform_linux_set_file_sink(nullptr, nullptr);
+  platform_linux_set_tone_sink(nullptr, nullptr);
 }
 
 Host* Host::active() { return t_active_host; }
@@ -263,6 +268,8 @@ void Host::tick(uint64_t count) {
         update_elements(gauge);
       }
     }
+    // The sound device plays on with the host clock.
+    platform_linux_sound_advance(1);
     ++ticks_;
   }
 }
@@ -444,6 +451,18 @@ void Host::sound_sink(void* context, const char* name, const char* found) {
   host->sounds_.push_back(SoundRecord{
       .name = name,
       .found = found ? std::optional<std::string>(found) : std::nullopt,
+      .gauge = host->current_gauge_,
+      .tick = host->ticks_,
+  });
+}
+
+void Host::tone_sink(void* context, uint32_t buffer, int action, int loop, uint32_t position) {
+  auto* host = static_cast<Host*>(context);
+  host->tones_.push_back(ToneRecord{
+      .buffer = buffer,
+      .play = action != 0,
+      .loop = loop != 0,
+      .position = position,
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });

@@ -49,6 +49,16 @@ struct FileRecord {
   uint64_t tick;
 };
 
+// A sound buffer started or stopped.
+struct ToneRecord {
+  uint32_t buffer;
+  bool play;  // false: stop
+  bool loop;
+  uint32_t position;  // play position in bytes
+  int gauge;
+  uint64_t tick;
+};
+
 // What the host keeps of one element between ticks.
 struct ElementState {
   panel::Element* element;
@@ -157,6 +167,7 @@ class Host {
   SimState& sim() { return sim_; }
   const std::vector<SoundRecord>& sounds() const { return sounds_; }
   const std::vector<FileRecord>& files() const { return files_; }
+  const std::vector<ToneRecord>& tones() const { return tones_; }
   void set_model_enabled(bool on) { model_enabled_ = on; }
   bool model_enabled() const { return model_enabled_; }
   const ResourceTable& resources() const { return resources_; }
@@ -202,6 +213,7 @@ class Host {
   PlacedGauge* gauge_of_background(panel::Element* element);
   PlacedGauge* gauge_of_header(panel::GaugeHeader* header);
   static void sound_sink(void* context, const char* name, const char* found);
+  static void tone_sink(void* context, uint32_t buffer, int action, int loop, uint32_t position);
   static void file_sink(void* context, const char* path, const char* text, uint64_t size, int ok);
 
   HostOptions options_;
@@ -213,6 +225,7 @@ class Host {
   std::vector<std::string> gauge_names_;
   std::vector<SoundRecord> sounds_;
   std::vector<FileRecord> files_;
+  std::vector<ToneRecord> tones_;
   std::vector<std::string> diagnostics_;
   std::array<ListOpRecord, static_cast<int>(ListOp::Count)> list_ops_{};
   uint64_t ticks_ = 0;

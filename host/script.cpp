@@ -127,6 +127,7 @@ std::string check_arguments(Cmd cmd, const std::vector<ScriptWord>& w) {
     case Cmd::Model:
       return is_word(w[1], "on") || is_word(w[1], "off") ? "" : "model is on or off";
     case Cmd::Print:
+      if (n == 2 && is_word(w[1], "sound")) return "";
       if (n == 3) {
         if (!is_word(w[1], "token")) return "print takes a gauge, or token and a number";
         if (!parse_integer(w[2].text, u32)) return "token must be a whole number";
@@ -332,6 +333,8 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
       case Cmd::Print:
         if (w.size() == 3) {
           trace_.write(token_record(host_, token(2)));
+        } else if (is_word(w[1], "sound")) {
+          for (const Json& record : sound_buffer_records(host_)) trace_.write(record);
         } else {
           PlacedGauge* gauge = gauge_word(w[1], error);
           if (gauge == nullptr) return false;

@@ -1,7 +1,10 @@
 #include "host/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+
+#include "platform/linux/linux_platform.h"
 
 namespace panelhost {
 
@@ -50,6 +53,36 @@ Json file_record(const Host& host, const FileRecord& file) {
   j["text"] = file.text;
   if (!file.ok) j["ok"] = false;
   return j;
+}
+
+Json tone_record(const Host& host, const ToneRecord& tone) {
+  Json j;
+  j["tick"] = tone.tick;
+  j["type"] = "tone";
+  j["gauge"] = host.gauge_name(tone.gauge);
+  j["action"] = tone.play ? "play" : "stop";
+  j["loop"] = tone.loop;
+  j["position"] = tone.position;
+  return j;
+}
+
+std::vector<Json> sound_buffer_records(const Host& host) {
+  std::vector<Json> records;
+  for (uint32_t i = 0; i < platform_linux_sound_buffer_count(); ++i) {
+    PlatformLinuxBufferInfo info{};
+    if (!platform_linux_sound_buffer_info(i, &info)) continue;
+    Json j;
+    j["tick"] = host.ticks();
+    j["type"] = "buffer";
+    j["buffer"] = info.id;
+    j["bytes"] = info.bytes;
+    j["playing"] = info.playing;
+    j["looping"] = info.looping;
+    j["position"] = info.position;
+    j["lost"] = info.lost;
+    records.push_back(std::move(j));
+  }
+  return records;
 }
 
 Json gauge_record(Host& host, PlacedGauge& gauge) {
@@ -121,18 +154,30 @@ void TraceWriter::flush_events() {
   const auto& keys = host_.sim().keys();
   const auto& sounds = host_.sounds();
   const auto& files = host_.files();
+  const auto& tones = host_.tones();
   constexpr uint64_t kNone = UINT64_MAX;
   for (;;) {
-    const uint64_t key_tick = keys_ < keys.size() ? keys[keys_].tick : kNone;
-    const uint64_t sound_tick = sounds_ < sounds.size() ? sounds[sounds_].tick : kNone;
-    const uint64_t file_tick = files_ < files.size() ? files[files_].tick : kNone;
-    if (key_tick == kNone && sound_tick == kNone && file_tick == kNone) break;
-    if (key_tick <= sound_tick && key_tick <= file_tick) {
-      write(key_record(host_, keys[keys_++]));
-    } else if (sound_tick <= file_tick) {
-      write(sound_record(host_, sounds[sounds_++]));
-    } else {
-      write(file_record(host_, files[files_++]));
+    const uint64_t ticks[] = {
+        keys_ < keys.size() ? keys[keys_].tick : kNone,
+        sounds_ < sounds.size() ? sounds[sounds_].tick : kNone,
+        files_ < files.size() ? files[files_].tick : kNone,
+        tones_ < tones.size() ? tones[tones_].tick : kNone,
+    };
+    const auto first = std::min_element(std::begin(ticks), std::end(ticks)) - std::begin(ticks);
+    if (ticks[first] == kNone) break;
+    switch (first) {
+      case 0:
+        write(key_record(host_, keys[keys_++]));
+        break;
+      case 1:
+        write(sound_record(host_, sounds[sounds_++]));
+        break;
+      case 2:
+        write(file_record(host_, files[files_++]));
+        break;
+      default:
+        write(tone_record(host_, tones[tones_++]));
+        break;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,9 @@ Json json_number(double value);
 Json key_record(const Host& host, const KeyEventRecord& key);
 Json sound_record(const Host& host, const SoundRecord& sound);
 Json file_record(const Host& host, const FileRecord& file);
+Json tone_record(const Host& host, const ToneRecord& tone);
+// One record per live sound buffer of the sound device.
+std::vector<Json> sound_buffer_records(const Host& host);
 Json gauge_record(Host& host, PlacedGauge& gauge);
 Json token_record(Host& host, uint32_t token);
 Json fail_record(const Host& host, int line, const std::string& expected,
@@ -46,6 +50,7 @@ class TraceWriter {
   std::size_t keys_ = 0;
   std::size_t sounds_ = 0;
   std::size_t files_ = 0;
+  std::size_t tones_ = 0;
 };
 
 }  // namespace panelhost

@@ -1,0 +1,18 @@
+// Names of files under the simulator's main folder, as the modules give them
+// (backslash-separated, in any letter case), resolved on a case-sensitive
+// file system.
+#pragma once
+
+#include <string>
+
+namespace platform_linux {
+
+void set_root(const char* directory);
+const std::string& root();
+
+// Finds the file without regard to case; `relative` is its path under the
+// main folder with '/' separators. Names that climb out of the main folder
+// are not found.
+bool resolve(const char* name, std::string& relative);
+
+}  // namespace platform_linux
