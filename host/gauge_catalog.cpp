@@ -37,9 +37,9 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Fueltotalizer Slave", false},
     {"Vintra_V2", "ICS Control Panel", false},
     {"Vintra_V2", "Speed Card", false},
-    {"Vintra.wiper", "Vintra wiper", false},
-    {"Vintra.wiper", "Vintra wiper switch", false},
-    {"Vintra.wiper", "Vintra wiper speed knob", false},
+    {"Vintra.wiper", "Vintra wiper", true},
+    {"Vintra.wiper", "Vintra wiper switch", true},
+    {"Vintra.wiper", "Vintra wiper speed knob", true},
     {"QMRT_KX4_STBY_AI", "QMRT_KX4_STBY_AI", false},
 };
 static_assert(std::size(kCatalog) == 31 + 3 + 1);
