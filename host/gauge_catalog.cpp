@@ -40,7 +40,7 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra.wiper", "Vintra wiper", true},
     {"Vintra.wiper", "Vintra wiper switch", true},
     {"Vintra.wiper", "Vintra wiper speed knob", true},
-    {"QMRT_KX4_STBY_AI", "QMRT_KX4_STBY_AI", false},
+    {"QMRT_KX4_STBY_AI", "QMRT_KX4_STBY_AI", true},
 };
 static_assert(std::size(kCatalog) == 31 + 3 + 1);
 
