@@ -464,8 +464,7 @@ void Host::serve_lookup_var(panel::TokenRecord* token) {
       diagnostics_.push_back("token " + std::to_string(token->id) +
                              " read with lookup_var before initialize_var");
     }
-    if (std::find(oldest_lookups_.begin(), oldest_lookups_.end(), token) ==
-        oldest_lookups_.end()) {
+    if (std::find(oldest_lookups_.begin(), oldest_lookups_.end(), token) == oldest_lookups_.end()) {
       oldest_lookups_.push_back(token);
       record_frame_call(FrameCall::FirstLookupVar, token->id);
     }

@@ -239,15 +239,32 @@ constexpr bool increasing(const NonlinearityEntry (&table)[N]) {
 }
 static_assert(increasing(kArmTable) && increasing(kKnobTable));
 
+constexpr Element arm_needle() {
+  return {.kind = ElementKind::Needle,
+          .resource_id = 1006,
+          .position = {352, 401},
+          .pivot = {34, 27},
+          .failure = kFailure,
+          .draw_flags = 0x83,
+          .source = {.update = arm_update},
+          .table = kArmTable,
+          .table_count = std::size(kArmTable)};
+}
+
+constexpr Element blade() {
+  return {.kind = ElementKind::Slider,
+          .resource_id = 1012,
+          .position = {308, 242},
+          .failure = kFailure,
+          .draw_flags = 0x83,
+          .source = {.update = blade_x_update, .scale = 356.0},
+          .source_y = {.update = blade_y_update, .scale = -1.0}};
+}
+
 constinit ElementChain wiper_chain{&wiper_gauge, {
     static_image(1000, 0x3),  // 0: windshield area, all black
-    {.kind = ElementKind::Needle, .resource_id = 1006, .position = {352, 401}, .pivot = {34, 27},
-     .failure = kFailure, .draw_flags = 0x83, .source = {.update = arm_update},
-     .table = kArmTable, .table_count = std::size(kArmTable)},  // 1: arm with its parallel rod
-    {.kind = ElementKind::Slider, .resource_id = 1012, .position = {308, 242},
-     .failure = kFailure, .draw_flags = 0x83,
-     .source = {.update = blade_x_update, .scale = 356.0},
-     .source_y = {.update = blade_y_update, .scale = -1.0}},  // 2: blade
+    arm_needle(),             // 1: arm with its parallel rod
+    blade(),                  // 2: blade
 }};
 static_assert(std::size(wiper_chain.elements) == kBlade + 1 && kArmNeedle < kBlade);
 
@@ -258,8 +275,11 @@ constexpr MouseRect kWiperMouse[] = {
 };
 
 constexpr Element lever(int32_t resource_id, PixelPoint position) {
-  return {.kind = ElementKind::Icon, .resource_id = resource_id, .position = position,
-          .draw_flags = 0x40000003, .icon_mode = 3};
+  return {.kind = ElementKind::Icon,
+          .resource_id = resource_id,
+          .position = position,
+          .draw_flags = 0x40000003,  // hidden
+          .icon_mode = 3};
 }
 
 constinit ElementChain switch_chain{&wiper_switch_gauge, {
@@ -278,11 +298,20 @@ constexpr MouseRect kSwitchMouse[] = {
     mouse_end(),
 };
 
+constexpr Element knob_pointer() {
+  return {.kind = ElementKind::Needle,
+          .resource_id = 2006,
+          .position = {49, 93},
+          .pivot = {0, 1},
+          .draw_flags = 0x4083,
+          .source = {.update = knob_pointer_update},
+          .table = kKnobTable,
+          .table_count = std::size(kKnobTable)};
+}
+
 constinit ElementChain knob_chain{&speed_knob_gauge, {
     static_image(2000, 0x4001),  // 0: knob face labelled WIPER SPEED
-    {.kind = ElementKind::Needle, .resource_id = 2006, .position = {49, 93}, .pivot = {0, 1},
-     .draw_flags = 0x4083, .source = {.update = knob_pointer_update},
-     .table = kKnobTable, .table_count = std::size(kKnobTable)},  // 1: knob pointer
+    knob_pointer(),              // 1: knob pointer
 }};
 
 constexpr MouseRect kKnobMouse[] = {

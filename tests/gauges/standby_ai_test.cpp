@@ -50,7 +50,7 @@ TEST_F(StandbyTest, SpherePitchIsLimitedToPlusMinus43) {
   place(0, 0, 100);
   const struct {
     double pitch, y;
-  } cases[] = {{0, 0},      {12.5, 12.5}, {-30, -30}, {43, 43},     {-43, -43},
+  } cases[] = {{0, 0},      {12.5, 12.5}, {-30, -30}, {43, 43},    {-43, -43},
                {43.01, 43}, {60, 43},     {-60, -43}, {1e300, 43}, {-1e300, -43}};
   for (const auto& c : cases) {
     SCOPED_TRACE("pitch " + std::to_string(c.pitch));
@@ -84,10 +84,10 @@ TEST_F(StandbyTest, OffFlagFromPitchAndToken136) {
   const struct {
     double pitch, power, flag;
   } cases[] = {
-      {0, 100, kFlagHidden},      {50, 100, kFlagHidden},    {-50, 100, kFlagHidden},
-      {50.01, 100, kFlagShown},   {-50.01, 100, kFlagShown}, {60, 100, kFlagShown},
-      {0, 99.9, kFlagShown},      {50, 99.9, kFlagShown},    {-60, 99.9, kFlagShown},
-      {0, 100.5, kFlagHidden},    {0, 0, kFlagShown},        {49.99, 1e6, kFlagHidden},
+      {0, 100, kFlagHidden},    {50, 100, kFlagHidden},    {-50, 100, kFlagHidden},
+      {50.01, 100, kFlagShown}, {-50.01, 100, kFlagShown}, {60, 100, kFlagShown},
+      {0, 99.9, kFlagShown},    {50, 99.9, kFlagShown},    {-60, 99.9, kFlagShown},
+      {0, 100.5, kFlagHidden},  {0, 0, kFlagShown},        {49.99, 1e6, kFlagHidden},
   };
   place(0, 0, 100);
   for (const auto& c : cases) {

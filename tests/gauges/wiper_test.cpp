@@ -103,7 +103,10 @@ struct Stroke {
 // accumulated θ is still just short of π. At 10 the tenth step reaches it.
 TEST_F(WiperTest, RunsFullStrokesOutAndBack) {
   const Stroke strokes[] = {
-      {"speed 25", false, 26, 52,
+      {"speed 25",
+       false,
+       26,
+       52,
        {{1, {0.99211470131447677, 0.99629498259023586, 131.63301491694421}},
         {12, {0.062790519529214689, 0.082349698194767576, 354.9486145104525}},
         {13, {-0.062790519529420219, -0.079106047496864229, 355.0299197499902}},
@@ -111,7 +114,10 @@ TEST_F(WiperTest, RunsFullStrokesOutAndBack) {
         {27, {-0.99211470131450274, -0.99598455465096436, 131.89169673040101}},
         {51, {1, 0.99912683325061891, 129.24551762659507}},
         {53, {0.99211470131447677, 0.99629498259023586, 131.63301491694421}}}},
-      {"speed 10", true, 10, 20,
+      {"speed 10",
+       true,
+       10,
+       20,
        {{1, {0.9510565162951472, 0.97547859741592013, 147.82224648381552}},
         {5, {-1.0341155355510722e-13, -0.0028308837592208392, 355.99875937364072}},
         {9, {-0.95105651629521115, -0.97781477152632035, 146.11104926528074}},
@@ -225,9 +231,8 @@ TEST_F(WiperTest, SwitchClicksAndLeverPictures) {
   };
   const Click clicks[] = {
       {kStopY, false, true, true},  // already at OFF: nothing
-      {kRunY, true, true, false},   {kRunY, false, true, false},
-      {kParkY, true, false, true},  {kParkY, false, false, true},
-      {kStopY, true, true, true},   {kStopY, false, true, true},
+      {kRunY, true, true, false},   {kRunY, false, true, false}, {kParkY, true, false, true},
+      {kParkY, false, false, true}, {kStopY, true, true, true},  {kStopY, false, true, true},
       {kParkY, true, false, true},  {kRunY, true, true, false},
   };
   host_.tick();
@@ -268,15 +273,24 @@ TEST_F(WiperTest, KnobSetsTheSpeedFromThePointer) {
     std::optional<double> speed;  // none: the speed set by the press stays
   };
   const Case cases[] = {
-      {86, 92, 10.052546189892764}, {0, 92, 24.94866167430007},
-      {43, 0, 17.55487859813079},   {44, 0, 17.44512140186921},
-      {87, 0, 13.749999999999753},  {0, 0, 21.25000000000025},
-      {65, 46, 13.803128166576133}, {20, 46, 21.40909603608327},
-      {87, 93, 10.0},               {0, 93, 25.0},
-      {50, 94, 10.0},               {43, 94, 25.0},
-      {300, 500, 10.0},             {-40, 500, 25.0},
-      {44, -1, std::nullopt},       {-1, 50, std::nullopt},
-      {88, 50, std::nullopt},       {200, -200, std::nullopt},
+      {86, 92, 10.052546189892764},
+      {0, 92, 24.94866167430007},
+      {43, 0, 17.55487859813079},
+      {44, 0, 17.44512140186921},
+      {87, 0, 13.749999999999753},
+      {0, 0, 21.25000000000025},
+      {65, 46, 13.803128166576133},
+      {20, 46, 21.40909603608327},
+      {87, 93, 10.0},
+      {0, 93, 25.0},
+      {50, 94, 10.0},
+      {43, 94, 25.0},
+      {300, 500, 10.0},
+      {-40, 500, 25.0},
+      {44, -1, std::nullopt},
+      {-1, 50, std::nullopt},
+      {88, 50, std::nullopt},
+      {200, -200, std::nullopt},
   };
   // The press at the top of the right half sets 17.445 first.
   constexpr double kPressSpeed = 17.44512140186921;
@@ -312,6 +326,54 @@ TEST_F(WiperTest, StrokeFollowsTheKnob) {
   host_.tick(ticks - 1);
   EXPECT_NE(pose().blade_x, kBladeFarX);
   expect_exact_pose(tick(), kFarEnd, "far end");
+}
+
+// The wiper and standby modules beside the main module in one panel: each
+// runs on its own state, the wiper's gauge-table routines act on its own first
+// gauge, and a reload starts each module afresh.
+TEST(WiperBesideOtherModules, RunsAndReloadsWithoutSharingState) {
+  Host host(paneltest::real_modules());
+  const char* const kPanel[] = {"Vintra L-RPM", "Vintra wiper", "Vintra wiper switch",
+                                "Vintra wiper speed knob", "QMRT_KX4_STBY_AI"};
+  for (const char* name : kPanel) host.place(name);
+  ASSERT_EQ(host.modules().size(), 3u);
+  host.sim().set_float(700, 1850);
+  host.sim().set_float(78, 60);
+  host.sim().set_float(80, -30);
+  host.sim().set_float(136, 100);
+  PlacedGauge& wiper = *host.find_gauge("Vintra wiper");
+  PlacedGauge& wiper_switch = *host.find_gauge("Vintra wiper switch");
+  ASSERT_TRUE(host.click(wiper_switch, kSwitchX, kRunY));
+  host.tick(12);
+  // Tick 12 of the stroke, whatever the other modules read.
+  EXPECT_NEAR(wiper.elements[2].value, 0.082349698194767576, kTolerance);
+  EXPECT_EQ(host.find_gauge("Vintra L-RPM")->elements[2].value, 1850);
+  const PlacedGauge& stby = *host.find_gauge("QMRT_KX4_STBY_AI");
+  EXPECT_EQ(stby.elements[1].value_y, 43);
+  EXPECT_EQ(stby.elements[2].value, 60);
+  EXPECT_EQ(stby.elements[3].value, 1.0);
+
+  host.call_module([&] { wiper_switch.header->update(); });
+  EXPECT_EQ(host.list_op(ListOp::Update).last, panel::background_of(wiper.header));
+  EXPECT_TRUE(host.sim().keys().empty());
+  ASSERT_EQ(host.sounds().size(), 1u);
+  EXPECT_EQ(host.gauge_name(host.sounds()[0].gauge), "Vintra wiper switch");
+  EXPECT_TRUE(host.diagnostics().empty());
+
+  host.unload();
+  for (const char* module : {"Vintra_V2", "Vintra.wiper", "QMRT_KX4_STBY_AI"}) {
+    EXPECT_FALSE(LoadedModule::is_mapped(host.module_path(module))) << module;
+  }
+  for (const char* name : kPanel) host.place(name);
+  host.tick();
+  PlacedGauge& reloaded = *host.find_gauge("Vintra wiper");
+  EXPECT_EQ(reloaded.elements[1].value, 1.0);
+  EXPECT_EQ(reloaded.elements[2].value, kBladeRestX);
+  EXPECT_EQ(host.find_gauge("Vintra wiper speed knob")->elements[1].value, 0.0);
+  // The switch is back at OFF: clicking OFF does nothing.
+  host.click(*host.find_gauge("Vintra wiper switch"), kSwitchX, kStopY);
+  EXPECT_EQ(host.sounds().size(), 1u);
+  EXPECT_EQ(host.find_gauge("QMRT_KX4_STBY_AI")->elements[3].value, 1.0);
 }
 
 }  // namespace
