@@ -37,6 +37,7 @@ constexpr MouseRect kMouse[] = {
 
 constexpr double kPitchLimit = 43;  // degrees: the sphere stops at ±120.4 pixels
 constexpr double kFlagPitch = 50;   // degrees beyond which the OFF flag shows
+// Token 136 from here up: the instrument has what it needs to show attitude.
 constexpr double kPowerValid = 100;
 // Icon values: the flag is seen for 1.0 and not seen for -1.0.
 constexpr double kFlagShown = 1.0;
