@@ -84,6 +84,12 @@ class ThrottleTest : public ::testing::Test {
     return paneltest::keys_since(host_, mark);
   }
 
+  // The quadrant posts every key event it sends.
+  bool all_posted() {
+    return std::all_of(host_.sim().keys().begin(), host_.sim().keys().end(),
+                       [](const KeyEventRecord& key) { return key.via == KeyVia::Post; });
+  }
+
   const MouseNode& strip(Strip which) {
     int n = 0;
     for (const MouseNode& node : gauge().mouse.nodes()) {
@@ -196,6 +202,7 @@ TEST_F(ThrottleTest, EveryStripSetsItsLevers) {
   EXPECT_EQ(host_.help_ids(gauge()), (std::vector<uint32_t>{0xab6d, 0x31a0, 0x31a1, 0x31a2, 0xab6c,
                                                             0x3198, 0x3199, 0x319a, 0xad05}));
   EXPECT_TRUE(host_.tooltips(gauge()).empty());
+  EXPECT_TRUE(all_posted());
 }
 
 TEST_F(ThrottleTest, StripValuesAtPointerFractions) {
@@ -370,6 +377,7 @@ TEST_P(SideTest, DeadBandDetentSendsMinus315EveryTickUntilTheLeverLeavesTheBand)
   EXPECT_EQ(tick(), Keys{power(-315)});
   EXPECT_EQ(tick(3), Keys{});
   EXPECT_EQ(y(side().upper), -315);
+  EXPECT_TRUE(all_posted());
 }
 
 TEST_P(SideTest, LockoutCapturesParksAndHandsBackTickByTick) {
@@ -394,6 +402,7 @@ TEST_P(SideTest, LockoutCapturesParksAndHandsBackTickByTick) {
   tick();
   EXPECT_EQ(y(side().upper), -1000);  // follows the simulator again
   EXPECT_EQ(tick(3), Keys{});
+  EXPECT_TRUE(all_posted());
 }
 
 TEST_P(SideTest, LockoutStartsAbove102AndEndsBelow99) {
@@ -529,6 +538,7 @@ TEST_P(SideTest, EveryPointerEventRestartsTheSettleCount) {
   // A lever between the detents that no pointer moved settles at once.
   set(side().condition_token, 150);
   EXPECT_EQ(tick(), (Keys{{event, 164}}));
+  EXPECT_TRUE(all_posted());
 }
 
 TEST_P(SideTest, ConditionLeverStepsOutOfTheGateAtRun) {
@@ -590,6 +600,7 @@ TEST_F(ThrottleTest, FractionalPropellerSettingIsSentEveryTick) {
   EXPECT_EQ(y(kLeftProp), 0);
   EXPECT_EQ(tick(), (Keys{{65924, 4602}}));  // the left side is normal again
   EXPECT_EQ(at_fraction(kBothProps, 0.5), (Keys{{65923, 4602}}));
+  EXPECT_TRUE(all_posted());
 }
 
 }  // namespace
