@@ -63,12 +63,22 @@ struct PowerLever {
   uint32_t lower_image;
 };
 
-PowerLever kLeft = {power_lever_left_var,      reverse_setting_left, reverse_active_left,
-                    reverse_lockout_sent_left, kSetLeftThrottle,     kLeftForward,
-                    kLeftUpperReverse,         kLeftLowerReverse};
-PowerLever kRight = {power_lever_right_var,      reverse_setting_right, reverse_active_right,
-                     reverse_lockout_sent_right, kSetRightThrottle,     kRightForward,
-                     kRightUpperReverse,         kRightLowerReverse};
+PowerLever kLeft = {.lever = power_lever_left_var,
+                    .reverse_setting = reverse_setting_left,
+                    .reverse_active = reverse_active_left,
+                    .reverse_lockout_sent = reverse_lockout_sent_left,
+                    .set_event = kSetLeftThrottle,
+                    .forward_image = kLeftForward,
+                    .upper_image = kLeftUpperReverse,
+                    .lower_image = kLeftLowerReverse};
+PowerLever kRight = {.lever = power_lever_right_var,
+                     .reverse_setting = reverse_setting_right,
+                     .reverse_active = reverse_active_right,
+                     .reverse_lockout_sent = reverse_lockout_sent_right,
+                     .set_event = kSetRightThrottle,
+                     .forward_image = kRightForward,
+                     .upper_image = kRightUpperReverse,
+                     .lower_image = kRightLowerReverse};
 
 // Lever values for a pointer fraction f along each strip.
 

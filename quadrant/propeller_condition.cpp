@@ -71,10 +71,16 @@ struct PropLever {
   KeyEventId set_event;
 };
 
-PropLever kLeftProp = {prop_lever_left_var, prop_hold_left, prop_feather_state_left,
-                       oil_light_state_left, kSetLeftProp};
-PropLever kRightProp = {prop_lever_right_var, prop_hold_right, prop_feather_state_right,
-                        oil_light_state_right, kSetRightProp};
+PropLever kLeftProp = {.lever = prop_lever_left_var,
+                       .hold = prop_hold_left,
+                       .feather_state = prop_feather_state_left,
+                       .oil_light_state = oil_light_state_left,
+                       .set_event = kSetLeftProp};
+PropLever kRightProp = {.lever = prop_lever_right_var,
+                        .hold = prop_hold_right,
+                        .feather_state = prop_feather_state_right,
+                        .oil_light_state = oil_light_state_right,
+                        .set_event = kSetRightProp};
 
 struct ConditionLever {
   uint8_t& settle;
@@ -102,6 +108,10 @@ double prop_image(const PropLever& side, const Element* element) {
   return side.feather_state >= kPropHolding ? side.hold : element->source_y.token.value;
 }
 
+// Light off: the pilot's setting is sent back until the simulator reports it
+// exactly, then the strips drive the lever again. Light on, new or
+// acknowledged: the lever is driven to feather until the simulator reads it
+// there.
 void feather_step(PropLever& side) {
   if (side.oil_light_state == 0) {
     if (side.feather_state > kPropNormal) {
