@@ -15,7 +15,7 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Vintra R-ITT", false},
     {"Vintra_V2", "Vintra L-NG", false},
     {"Vintra_V2", "Vintra R-NG", false},
-    {"Vintra_V2", "Vintra Throttle", false},
+    {"Vintra_V2", "Vintra Throttle", true},
     {"Vintra_V2", "Vintra Fuel Panel_vc", false},
     {"Vintra_V2", "Vintra Fuel Panel", false},
     {"Vintra_V2", "Vintra Starter Panel", false},
