@@ -117,12 +117,11 @@ TEST(FuelQuantityVc, DampingSequenceTowards300Pounds) {
   EXPECT_EQ(seen[27], 300);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFour, NeedleTest, ::testing::ValuesIn(kNeedles),
-                         [](const auto& info) {
-                           std::string name = info.param.gauge + 7;  // after "Vintra "
-                           for (char& c : name) c = std::isalnum(c) ? c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(AllFour, NeedleTest, ::testing::ValuesIn(kNeedles), [](const auto& info) {
+  std::string name = info.param.gauge + 7;  // after "Vintra "
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
 
 struct Clamp {
   const char* gauge;
@@ -242,8 +241,8 @@ TEST(FuelQuantityVc, FallsToOffWithoutPower) {
       host.tick();
       seen.push_back(gauge.elements[2].value);
     }
-    EXPECT_EQ(seen, (std::vector<double>{270, 240, 210, 180, 150, 120, 90, 60, 30, 0, -30, -30,
-                                         -30}));
+    EXPECT_EQ(seen,
+              (std::vector<double>{270, 240, 210, 180, 150, 120, 90, 60, 30, 0, -30, -30, -30}));
     host.sim().set_float(769, 1);
     host.tick();
     EXPECT_NEAR(gauge.elements[2].value, -30 + 330.0 / 11, 1e-9);
@@ -286,7 +285,10 @@ TEST_P(LampTest, ThresholdOnTheShownValue) {
   const struct {
     double quantity;
     bool lit;
-  } steps[] = {{c.threshold, true}, {c.threshold + 1e-9, false}, {0, true}, {c.threshold, true},
+  } steps[] = {{c.threshold, true},
+               {c.threshold + 1e-9, false},
+               {0, true},
+               {c.threshold, true},
                {c.threshold * 2, false}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.quantity);
@@ -340,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LampCase{"Vintra R_Fuelquantity_VC", 2, 297, kPound, 177}),
     [](const auto& info) {
       std::string name = info.param.gauge + 7;
-      for (char& c : name) c = std::isalnum(c) ? c : '_';
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 

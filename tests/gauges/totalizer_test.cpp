@@ -35,8 +35,8 @@ fs::path enter_test_folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  const fs::path dir = fs::path(::testing::TempDir()) / ("totalizer_" + name + "_" +
-                                                         std::to_string(getpid()));
+  const fs::path dir =
+      fs::path(::testing::TempDir()) / ("totalizer_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy(PANEL_SOURCE_DIR "/tests/root", dir, fs::copy_options::recursive);
@@ -180,9 +180,9 @@ TEST_F(TotalizerTest, DrumDigitsOfTheAmount) {
     const char* file;
     std::vector<double> digits;
   } cases[] = {
-      {"1234.5", {1, 2, 3, 4}},      {"0", {0, 0, 0, 0}},        {"9.99", {0, 0, 0, 9}},
-      {"10", {0, 0, 1, 0}},          {"999.9", {0, 9, 9, 9}},    {"1000", {1, 0, 0, 0}},
-      {"5678.123", {5, 6, 7, 8}},    {"9999.79", {9, 9, 9, 9}},  {"40.5\nrest", {0, 0, 4, 0}},
+      {"1234.5", {1, 2, 3, 4}},   {"0", {0, 0, 0, 0}},       {"9.99", {0, 0, 0, 9}},
+      {"10", {0, 0, 1, 0}},       {"999.9", {0, 9, 9, 9}},   {"1000", {1, 0, 0, 0}},
+      {"5678.123", {5, 6, 7, 8}}, {"9999.79", {9, 9, 9, 9}}, {"40.5\nrest", {0, 0, 4, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
