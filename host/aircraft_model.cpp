@@ -54,4 +54,10 @@ int apply_key_event(SimState& sim, uint32_t event, int32_t value) {
   return static_cast<int>(last - first);
 }
 
+void prepare_model_tokens(SimState& sim) {
+  for (const ModelRule& rule : kRules) {
+    if (!sim.has_token(rule.token)) sim.set_float(rule.token, 0.0);
+  }
+}
+
 }  // namespace panelhost

@@ -41,6 +41,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);
   resources_.load(options_.modules_dir + "/resources.tsv");
   sounds_.reserve(1024);
+  prepare_model_tokens(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
