@@ -9,10 +9,12 @@ namespace {
 // Sorted by event id; several rules may share one event.
 constexpr ModelRule kRules[] = {
     // Flap drive: the flap position (0 up to 16383 full) runs at 128 a step,
-    // full travel in about seven seconds of ticks.
+    // full travel in about seven seconds at 18 ticks a second.
     {.event = 65595, .effect = ModelEffect::StepTowards, .token = 329, .target = 0, .step = 128},
-    {.event = 65597, .effect = ModelEffect::StepTowards, .token = 329, .target = 9525, .step = 128},
-    {.event = 65599, .effect = ModelEffect::StepTowards, .token = 329, .target = 16383, .step = 128},
+    {.event = 65597, .effect = ModelEffect::StepTowards, .token = 329, .target = 9525,
+     .step = 128},
+    {.event = 65599, .effect = ModelEffect::StepTowards, .token = 329, .target = 16383,
+     .step = 128},
     {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
     {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
     // Sent with the flap drive while token 785 (radians) is above the flap

@@ -83,8 +83,8 @@ TokenRecord door_token_787_var = {.id = 787};
 TokenRecord flap_token_785_var = {.id = 785};
 
 constexpr uint8_t kLampTestFirst = 1;
-constexpr uint8_t kLampTestLast = 32;   // last count with all lights lit
-constexpr uint8_t kStartupHold = 40;    // first count of the start-up hold
+constexpr uint8_t kLampTestLast = 32;  // last count with all lights lit
+constexpr uint8_t kStartupHold = 40;   // first count of the start-up hold
 constexpr uint8_t kStartupHoldEnd = 130;
 constexpr uint8_t kFuelPressDelay = 54;
 
@@ -122,11 +122,11 @@ constexpr std::size_t kElementCount = 28;
 // Every lens cover, in the order the lamp test walks them: 27 down to 24,
 // then 22 down to 3 (23 is the DIM toggle).
 constexpr uint32_t kAllCovers[] = {
-    kInertiaLhCover, kInertiaRhCover, kDoorwarnCover,  kBattOvertempCover, kBetaLhCover,
-    kBetaRhCover,    kFireLhCover,    kFireRhCover,    kOilLhCover,        kOilRhCover,
-    kTorqueLhCover,  kTorqueRhCover,  kLpCockLhCover,  kLpCockRhCover,     kFuelPressLhCover,
-    kFuelPressRhCover, kExtTankLhCover, kExtTankRhCover, kIgnStartLhCover, kIgnStartRhCover,
-    kPitotCover,     kBattCover,      kGenLhCover,     kGenRhCover,
+    kInertiaLhCover,   kInertiaRhCover, kDoorwarnCover,  kBattOvertempCover, kBetaLhCover,
+    kBetaRhCover,      kFireLhCover,    kFireRhCover,    kOilLhCover,        kOilRhCover,
+    kTorqueLhCover,    kTorqueRhCover,  kLpCockLhCover,  kLpCockRhCover,     kFuelPressLhCover,
+    kFuelPressRhCover, kExtTankLhCover, kExtTankRhCover, kIgnStartLhCover,   kIgnStartRhCover,
+    kPitotCover,       kBattCover,      kGenLhCover,     kGenRhCover,
 };
 static_assert(std::size(kAllCovers) == 24, "24 lights");
 
@@ -137,10 +137,12 @@ uint8_t* const kWarningStates[] = {
     &oil_light_state_right, &doorwarn_light_state,
 };
 uint8_t* const kCautionStates[] = {
-    &torque_light_state_left,     &torque_light_state_right,    &lp_cock_light_state_left,
-    &lp_cock_light_state_right,   &fuel_press_light_state_left, &fuel_press_light_state_right,
-    &ext_tank_light_state_left,   &ext_tank_light_state_right,  &ign_start_light_state_left,
-    &ign_start_light_state_right, &gen_light_state_left,        &gen_light_state_right,
+    &torque_light_state_left,     &torque_light_state_right,
+    &lp_cock_light_state_left,    &lp_cock_light_state_right,
+    &fuel_press_light_state_left, &fuel_press_light_state_right,
+    &ext_tank_light_state_left,   &ext_tank_light_state_right,
+    &ign_start_light_state_left,  &ign_start_light_state_right,
+    &gen_light_state_left,        &gen_light_state_right,
     &pitot_light_state,           &batt_light_state,
 };
 static_assert(std::size(kWarningStates) == 5 && std::size(kCautionStates) == 14,
@@ -178,23 +180,24 @@ constexpr const char* kDimClick = "Sound\\qmrt_rsw_cl2.wav";
 constexpr const char* kSlewQuery = "(A:IS SLEW ACTIVE,bool)";
 
 // Key events of the door logic and the flap drive.
-constexpr KeyEventId kDoorLatchEvent = 66389;   // once, as DOORWARN goes to state 3
-constexpr KeyEventId kDoorOpenEvent = 66278;    // while open and token 787 above -0.052
-constexpr KeyEventId kDoorClosedEvent = 66279;  // once closed, while token 787 below -0.00175
-constexpr KeyEventId kFlapsUp = 65595;          // flap position towards 0
-constexpr KeyEventId kFlapsApproach = 65597;    // towards 9525
-constexpr KeyEventId kFlapsDown = 65599;        // towards 16383
+constexpr KeyEventId kDoorLatchEvent = 66389;     // once, as DOORWARN goes to state 3
+constexpr KeyEventId kDoorOpenEvent = 66278;      // while open and token 787 above -0.052
+constexpr KeyEventId kDoorClosedEvent = 66279;    // once closed, while token 787 below -0.00175
+constexpr KeyEventId kFlapsUp = 65595;            // flap position towards 0
+constexpr KeyEventId kFlapsApproach = 65597;      // towards 9525
+constexpr KeyEventId kFlapsDown = 65599;          // towards 16383
 constexpr KeyEventId kFlapToken785Event = 66276;  // token 785 down
 
 // Flap positions (0 to 16383) that choose the flap command.
 constexpr double kFlapCommand1Limit = 4700;   // up to this: 1
 constexpr double kFlapCommand2Limit = 13000;  // up to this: 2, above: 3
 
-void show_if(Element* background, uint32_t index, bool lit) {
+// A light is lit by hiding its cover, so the legend beneath shows through.
+void set_lit(Element* background, uint32_t cover, bool lit) {
   if (lit) {
-    hide_element(background, index);
+    hide_element(background, cover);
   } else {
-    show_element(background, index);
+    show_element(background, cover);
   }
 }
 
@@ -325,15 +328,15 @@ double doorwarn_update(Element* element) {
 
 // Normal display: each cover by its own light.
 void show_lights(Element* background) {
-  for (const StateCover& light : kStateCovers) show_if(background, light.cover, *light.state != 0);
-  show_if(background, kInertiaLhCover, inertia_flag_left != 0);
-  show_if(background, kInertiaRhCover, inertia_flag_right != 0);
+  for (const StateCover& light : kStateCovers) set_lit(background, light.cover, *light.state != 0);
+  set_lit(background, kInertiaLhCover, inertia_flag_left != 0);
+  set_lit(background, kInertiaRhCover, inertia_flag_right != 0);
   show_element(background, kBattOvertempCover);  // lit only by the lamp test
-  show_if(background, kBetaLhCover, beta_flag_left == 1);
-  show_if(background, kBetaRhCover, beta_flag_right == 1);
+  set_lit(background, kBetaLhCover, beta_flag_left == 1);
+  set_lit(background, kBetaRhCover, beta_flag_right == 1);
   // FIRE shows the ITT gauges' fire warnings themselves, not the light state.
-  show_if(background, kFireLhCover, fire_warning_left > 0);
-  show_if(background, kFireRhCover, fire_warning_right > 0);
+  set_lit(background, kFireLhCover, fire_warning_left > 0);
+  set_lit(background, kFireRhCover, fire_warning_right > 0);
 }
 
 // Raises the master light of a group when one of its lights is new and
@@ -521,16 +524,16 @@ constinit ElementChain annunciator_chain{&annunciator_gauge, {
     icon(1042, {14, 3}, 0x40000003, 0, nullptr),         // 23: DIM toggle (hidden)
     lower(385, 0, nullptr),                              // 24: BATT OVERTEMP
     upper(385, 868, doorwarn_update),                    // 25: DOORWARN
-    lower(953, 176, inertia_update<inertia_flag_right>), // 26: INERTIA ON RH
-    upper(953, 141, inertia_update<inertia_flag_left>),  // 27: INERTIA ON LH
+    lower(953, 176, inertia_update<inertia_flag_right>),  // 26: INERTIA ON RH
+    upper(953, 141, inertia_update<inertia_flag_left>),   // 27: INERTIA ON LH
 }};
 static_assert(std::size(annunciator_chain.elements) == kElementCount &&
               kInertiaLhCover == kElementCount - 1);
 
 constexpr MouseRect kAnnunciatorMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0xab0c),                                          // whole gauge
-    mouse_child({0, 0, 44, 61}, kCursorHand, 0x20000000, dim_toggle_handler),    // DIM/BRT
-    mouse_parent({55, 0, 45, 61}, 0xa1e3),                                       // TEST
+    mouse_parent({0, 0, 0, 0}, 0xab0c),                                           // whole gauge
+    mouse_child({0, 0, 44, 61}, kCursorHand, 0x20000000, dim_toggle_handler),     // DIM/BRT
+    mouse_parent({55, 0, 45, 61}, 0xa1e3),                                        // TEST
     mouse_child({10, 17, 26, 26}, kCursorHand, 0x20200000, test_button_handler),  // TEST button
     mouse_end_parent(),
     mouse_end_parent(),

@@ -76,7 +76,7 @@ constexpr MouseRect kXmlSoundsMouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader xml_sounds_gauge = gauge_record("Vintra XML sounds", xml_sounds_chain.list,
-                                                      0, kXmlSoundsMouse, xml_sounds_service);
+constinit GaugeHeader xml_sounds_gauge = gauge_record("Vintra XML sounds", xml_sounds_chain.list, 0,
+                                                      kXmlSoundsMouse, xml_sounds_service);
 
 }  // namespace vintra

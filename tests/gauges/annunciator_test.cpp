@@ -38,10 +38,9 @@ struct Setting {
 
 // Tokens at values that keep every light dark.
 const std::vector<Setting> kQuiet = {
-    {576, 1},  {566, 1},    {364, 1},   {13, 1},   {167, 0, true}, {132, 0, true},
-    {658, 1},  {639, 1},    {896, 1},   {895, 1},  {175, 0},       {140, 0},
-    {183, 7000}, {148, 7000}, {711, 0.5}, {703, 0.5}, {868, 0},     {176, 0},
-    {141, 0},
+    {576, 1},   {566, 1},   {364, 1}, {13, 1},  {167, 0, true}, {132, 0, true}, {658, 1},
+    {639, 1},   {896, 1},   {895, 1}, {175, 0}, {140, 0},       {183, 7000},    {148, 7000},
+    {711, 0.5}, {703, 0.5}, {868, 0}, {176, 0}, {141, 0},
 };
 
 class AnnunciatorTest : public ::testing::Test {
@@ -84,7 +83,8 @@ class AnnunciatorTest : public ::testing::Test {
 
   std::vector<std::string> sounds_since(std::size_t from) const {
     std::vector<std::string> names;
-    for (std::size_t i = from; i < host_.sounds().size(); ++i) names.push_back(host_.sounds()[i].name);
+    for (std::size_t i = from; i < host_.sounds().size(); ++i)
+      names.push_back(host_.sounds()[i].name);
     return names;
   }
 
@@ -122,7 +122,6 @@ struct LightCase {
   Setting on;
   Setting off;
 };
-
 
 // Each light lights at the tick after its condition comes (the callback sees
 // it after the service callback has drawn), stays lit for the evaluation that
@@ -312,11 +311,11 @@ TEST_F(AnnunciatorTest, FlapCommandIsDerivedOnlyWhenTheDoorTokenChanges) {
 // and up; token 785 at or below -0.0175, -0.035, -0.07.
 TEST_F(AnnunciatorTest, FlapDriveStopsAtItsTargetBand) {
   struct Case {
-    double flap;          // position when the command is derived
-    double at_target;     // a flap position inside the band
-    double outside;       // one just outside it
+    double flap;       // position when the command is derived
+    double at_target;  // a flap position inside the band
+    double outside;    // one just outside it
     uint32_t event;
-    double threshold;     // token 785 stops the 66276 events at or below this
+    double threshold;  // token 785 stops the 66276 events at or below this
   };
   const Case cases[] = {
       {3000, 0, 0.5, 65595, -0.0175},
@@ -403,9 +402,9 @@ TEST_F(AnnunciatorTest, LightsReturnToTheirConditionsAfterTheLampTest) {
   host_.tick(2);
   EXPECT_EQ(lit_covers(), only(16));
   host_.click(gauge(), kTestX, kTestY);
-  host_.sim().set_float(140, 0);     // gone during the test, never evaluated
-  host_.sim().set_float(148, 100);   // comes during the test
-  host_.tick(33);  // the last call ends the test; the callbacks evaluate again
+  host_.sim().set_float(140, 0);    // gone during the test, never evaluated
+  host_.sim().set_float(148, 100);  // comes during the test
+  host_.tick(33);                   // the last call ends the test; the callbacks evaluate again
   EXPECT_EQ(lit_covers(), kNone);
   host_.tick();
   EXPECT_EQ(lit_covers(), only(18));

@@ -80,9 +80,9 @@ TEST_F(XmlSoundsTest, FractionalValuesClickEveryTick) {
       {1.5, {1, 1, 1}},
       {2.0, {1, 0, 0}},
       {2.7, {1, 1}},
-      {2.0, {0, 0}},   // 2.7 was stored as 2
+      {2.0, {0, 0}},  // 2.7 was stored as 2
       {-3.7, {1, 1}},
-      {-3.0, {0}},     // stored as -3, not -4
+      {-3.0, {0}},  // stored as -3, not -4
       {std::numeric_limits<double>::quiet_NaN(), {1, 1}},
       {1e300, {1, 1}},  // beyond 32 bits: never equal to what can be stored
       {0, {1, 0}},
