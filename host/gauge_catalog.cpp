@@ -6,7 +6,7 @@ namespace panelhost {
 namespace {
 
 constexpr CatalogEntry kCatalog[] = {
-    {"Vintra_V2", "Vintra annunciator", false},
+    {"Vintra_V2", "Vintra annunciator", true},
     {"Vintra_V2", "Vintra warning", false},
     {"Vintra_V2", "Vintra warning_vc", false},
     {"Vintra_V2", "Vintra L-RPM", true},
@@ -26,8 +26,8 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Vintra Flapswitch", false},
     {"Vintra_V2", "Vintra Flap Position Indicator", false},
     {"Vintra_V2", "Vintra Toebrakes", false},
-    {"Vintra_V2", "Vintra XML sounds", false},
-    {"Vintra_V2", "Vintra stall", false},
+    {"Vintra_V2", "Vintra XML sounds", true},
+    {"Vintra_V2", "Vintra stall", true},
     {"Vintra_V2", "Vintra L_Fuelquantity", true},
     {"Vintra_V2", "Vintra R_Fuelquantity", true},
     {"Vintra_V2", "Vintra L_Fuelquantity_VC", true},
