@@ -122,7 +122,7 @@ TEST_F(WarningLightsTest, AWarningLightRaisesTheFlashAndTheTone) {
 TEST_F(WarningLightsTest, WarningFlashPattern) {
   raise_warning();  // the first step: lit
   std::vector<bool> seen{warning_lit()};
-  for (int i = 0; i < 38 + 9; ++i) {
+  for (int i = 0; i < 46; ++i) {
     advance();
     seen.push_back(warning_lit());
   }
