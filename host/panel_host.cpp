@@ -488,11 +488,17 @@ void Host::serve_calculator(const char* expression, double* float_result, int32_
   if (text_result) *text_result = nullptr;
 }
 
+std::string_view Host::intern(const char* text) {
+  auto it = sound_names_.find(std::string_view(text));
+  if (it == sound_names_.end()) it = sound_names_.emplace(text).first;
+  return *it;
+}
+
 void Host::sound_sink(void* context, const char* name, const char* found) {
   auto* host = static_cast<Host*>(context);
   host->sounds_.push_back(SoundRecord{
-      .name = name,
-      .found = found ? std::optional<std::string>(found) : std::nullopt,
+      .name = host->intern(name),
+      .found = found ? std::optional<std::string_view>(host->intern(found)) : std::nullopt,
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });

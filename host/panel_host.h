@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,8 +36,8 @@ struct HostOptions {
 };
 
 struct SoundRecord {
-  std::string name;                  // as the gauge gave it
-  std::optional<std::string> found;  // the file it resolved to, if any
+  std::string_view name;                  // as the gauge gave it
+  std::optional<std::string_view> found;  // the file it resolved to, if any
   int gauge;                         // placed gauge that played it, -1 when none
   uint64_t tick;
 };
@@ -251,6 +252,10 @@ class Host {
   std::vector<std::unique_ptr<PlacedGauge>> gauges_;
   std::vector<std::string> gauge_names_;
   std::vector<SoundRecord> sounds_;
+  // The sound names and files seen so far, so that recording a click the
+  // second time allocates nothing.
+  std::set<std::string, std::less<>> sound_names_;
+  std::string_view intern(const char* text);
   std::vector<FileRecord> files_;
   std::vector<ToneRecord> tones_;
   std::vector<std::string> diagnostics_;

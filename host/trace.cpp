@@ -39,8 +39,8 @@ Json sound_record(const Host& host, const SoundRecord& sound) {
   j["tick"] = sound.tick;
   j["type"] = "sound";
   j["gauge"] = host.gauge_name(sound.gauge);
-  j["file"] = sound.name;
-  j["found"] = sound.found ? Json(*sound.found) : Json(nullptr);
+  j["file"] = std::string(sound.name);
+  j["found"] = sound.found ? Json(std::string(*sound.found)) : Json(nullptr);
   return j;
 }
 

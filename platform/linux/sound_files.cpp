@@ -2,7 +2,10 @@
 // under the simulator's main folder, the way the simulator's own file system
 // would find it, and reported to the panel host. Nothing is sent to an audio
 // device; the host decides what to do with the request.
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/sim_paths.h"
@@ -12,12 +15,18 @@ namespace {
 PlatformSoundSink g_sink = nullptr;
 void* g_sink_context = nullptr;
 uint64_t g_slept_ms = 0;
+// What each name resolved to. The sound folder does not change while the
+// simulator runs, and a click played in a tick must not scan directories.
+std::map<std::string, std::optional<std::string>, std::less<>> g_resolved;
 
 }  // namespace
 
 extern "C" {
 
-void platform_linux_set_root(const char* directory) { platform_linux::set_root(directory); }
+void platform_linux_set_root(const char* directory) {
+  platform_linux::set_root(directory);
+  g_resolved.clear();
+}
 
 void platform_linux_set_sound_sink(PlatformSoundSink sink, void* context) {
   g_sink = sink;
@@ -28,9 +37,14 @@ uint64_t platform_linux_slept_ms() { return g_slept_ms; }
 
 void platform_play_sound_file(const char* name) {
   if (name == nullptr) return;
-  std::string relative;
-  const bool found = platform_linux::resolve(name, relative);
-  if (g_sink) g_sink(g_sink_context, name, found ? relative.c_str() : nullptr);
+  auto it = g_resolved.find(std::string_view(name));
+  if (it == g_resolved.end()) {
+    std::string relative;
+    std::optional<std::string> found;
+    if (platform_linux::resolve(name, relative)) found = std::move(relative);
+    it = g_resolved.emplace(name, std::move(found)).first;
+  }
+  if (g_sink) g_sink(g_sink_context, name, it->second ? it->second->c_str() : nullptr);
 }
 
 void platform_sleep_ms(uint32_t milliseconds) { g_slept_ms += milliseconds; }

@@ -84,7 +84,7 @@ class AnnunciatorTest : public ::testing::Test {
   std::vector<std::string> sounds_since(std::size_t from) const {
     std::vector<std::string> names;
     for (std::size_t i = from; i < host_.sounds().size(); ++i)
-      names.push_back(host_.sounds()[i].name);
+      names.emplace_back(host_.sounds()[i].name);
     return names;
   }
 
