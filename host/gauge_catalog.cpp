@@ -25,7 +25,7 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Vintra R-Torque", false},
     {"Vintra_V2", "Vintra Flapswitch", true},
     {"Vintra_V2", "Vintra Flap Position Indicator", true},
-    {"Vintra_V2", "Vintra Toebrakes", false},
+    {"Vintra_V2", "Vintra Toebrakes", true},
     {"Vintra_V2", "Vintra XML sounds", false},
     {"Vintra_V2", "Vintra stall", false},
     {"Vintra_V2", "Vintra L_Fuelquantity", false},
