@@ -32,7 +32,7 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Vintra R_Fuelquantity", false},
     {"Vintra_V2", "Vintra L_Fuelquantity_VC", false},
     {"Vintra_V2", "Vintra R_Fuelquantity_VC", false},
-    {"Vintra_V2", "Aileron Trim", false},
+    {"Vintra_V2", "Aileron Trim", true},
     {"Vintra_V2", "Fueltotalizer Master", false},
     {"Vintra_V2", "Fueltotalizer Slave", false},
     {"Vintra_V2", "ICS Control Panel", false},
