@@ -35,7 +35,7 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Aileron Trim", true},
     {"Vintra_V2", "Fueltotalizer Master", false},
     {"Vintra_V2", "Fueltotalizer Slave", false},
-    {"Vintra_V2", "ICS Control Panel", false},
+    {"Vintra_V2", "ICS Control Panel", true},
     {"Vintra_V2", "Speed Card", false},
     {"Vintra.wiper", "Vintra wiper", false},
     {"Vintra.wiper", "Vintra wiper switch", false},
