@@ -36,7 +36,7 @@ constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Fueltotalizer Master", false},
     {"Vintra_V2", "Fueltotalizer Slave", false},
     {"Vintra_V2", "ICS Control Panel", true},
-    {"Vintra_V2", "Speed Card", false},
+    {"Vintra_V2", "Speed Card", true},
     {"Vintra.wiper", "Vintra wiper", false},
     {"Vintra.wiper", "Vintra wiper switch", false},
     {"Vintra.wiper", "Vintra wiper speed knob", false},
