@@ -19,6 +19,8 @@ constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 // Sorted by event id; several rules may share one event and apply in table
 // order (a handle moves before its surface sets off after it).
 constexpr ModelRule kRules[] = {
+    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 128},  // both power levers
+    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 163},
     // Flaps down a detent; the flaps follow.
     {.event = 65758,
      .effect = ModelEffect::StepTowards,
@@ -43,8 +45,14 @@ constexpr ModelRule kRules[] = {
      .step = kFlapRate,
      .source = 328,
      .map = kFlapPositions},
+    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 129},  // both propeller levers
+    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 164},
+    {.event = 65820, .effect = ModelEffect::SetFloat, .token = 128},  // left power lever
+    {.event = 65821, .effect = ModelEffect::SetFloat, .token = 163},  // right power lever
     {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
     {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
+    {.event = 65923, .effect = ModelEffect::SetFloat, .token = 129},  // left propeller lever
+    {.event = 65924, .effect = ModelEffect::SetFloat, .token = 164},  // right propeller lever
     {.event = 66387, .effect = ModelEffect::SetFloat, .token = 320},  // left brake level
     {.event = 66388, .effect = ModelEffect::SetFloat, .token = 321},  // right brake level
     {.event = 66541, .effect = ModelEffect::ToggleCalculator, .expression = kTailwheelLock},
