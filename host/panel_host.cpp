@@ -282,6 +282,8 @@ void Host::update_elements(PlacedGauge& gauge) {
 
 void Host::tick(uint64_t count) {
   for (uint64_t n = 0; n < count; ++n) {
+    // The simulator moves on before the panel reads it.
+    if (model_enabled_) advance_aircraft_model(sim_);
     for (const auto& owned : gauges_) {
       PlacedGauge& gauge = *owned;
       panel::GaugeHeader* header = gauge.header;
