@@ -10,6 +10,11 @@ namespace {
 constexpr ModelRule kRules[] = {
     {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
     {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
+    // The engine event of an over-temperature or over-torque: once the
+    // simulator has taken it, the side's event guard reads 1, and the gauges,
+    // which send it only while the guard reads 0, stop sending it.
+    {.event = 66313, .effect = ModelEffect::SetTarget, .token = 564, .target = 1},  // left engine
+    {.event = 66314, .effect = ModelEffect::SetTarget, .token = 574, .target = 1},  // right engine
 };
 
 constexpr bool by_event(const ModelRule& a, const ModelRule& b) { return a.event < b.event; }
@@ -25,6 +30,9 @@ void apply(SimState& sim, const ModelRule& rule, int32_t value) {
       break;
     case ModelEffect::Toggle:
       sim.set_float(rule.token, sim.number(rule.token) != 0 ? 0.0 : 1.0);
+      break;
+    case ModelEffect::SetTarget:
+      sim.set_float(rule.token, rule.target);
       break;
     case ModelEffect::StepTowards: {
       const double now = sim.number(rule.token);

@@ -14,6 +14,7 @@ enum class ModelEffect : uint8_t {
   SetInt32,     // the token's first four bytes take the event's value
   Toggle,       // 0 becomes 1, anything else 0
   StepTowards,  // the token moves by `step` towards `target`, stopping there
+  SetTarget,    // the token takes `target`, whatever value the event carries
 };
 
 struct ModelRule {
