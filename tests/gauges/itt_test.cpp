@@ -21,6 +21,7 @@ using ::testing::Pointwise;
 
 struct Side {
   const char* gauge;
+  const char* tooltip_prefix;
   uint32_t itt;        // degrees Rankine
   uint32_t ng;         // gas generator, percent
   uint32_t condition;  // condition lever
@@ -30,15 +31,14 @@ struct Side {
   uint32_t start_b;
   uint32_t guard;  // engine events only while 0
   uint32_t event;
-  const char* tooltip_prefix;
 };
 
 void PrintTo(const Side& side, std::ostream* out) { *out << side.gauge; }
 
-const Side kLeft{"Vintra L-ITT", 631, 624, 130, 128, 131, 563, 639, 564, 66313,
-                 "Left ITT Indicator ("};
-const Side kRight{"Vintra R-ITT", 650, 643, 165, 163, 166, 573, 658, 574, 66314,
-                  "Right ITT Indicator ("};
+const Side kLeft{"Vintra L-ITT", "Left ITT Indicator (", 631, 624, 130, 128, 131, 563, 639, 564,
+                 66313};
+const Side kRight{"Vintra R-ITT", "Right ITT Indicator (", 650, 643, 165, 163, 166, 573, 658, 574,
+                  66314};
 
 constexpr uint32_t kPanelPower = 769;
 
@@ -84,6 +84,10 @@ class IttTest : public ::testing::TestWithParam<Side> {
   void set(uint32_t token, double value) { host_.sim().set_float(token, value); }
   void set_temperature(double celsius) { set(side().itt, rankine(celsius)); }
   double display() { return host_.find_gauge(side().gauge)->elements[1].value; }
+  // The degree sign is the one byte 0xB0.
+  std::string tooltip(int reading) {
+    return side().tooltip_prefix + std::to_string(reading) + " \xB0" + "C)";
+  }
 
   std::vector<double> run(int ticks) {
     std::vector<double> out;
@@ -175,9 +179,9 @@ struct Factor {
 
 TEST_P(IttTest, StartFactorFromGasGeneratorAndPowerLever) {
   const Factor cases[] = {
-      {2, 0, 2.5},      {2, 3277, 2.5},  {3.9, 199, 2.5},  {8, 0, 1.25},
-      {5, 199, 2.0},    {5, 200, 2.0 + 200 / 6554.0},      {5, 3277, 2.5},
-      {10, 100, 1.0},   {10, 3277, 1.5},
+      {2, 0, 2.5},    {2, 3277, 2.5}, {3.9, 199, 2.5},
+      {8, 0, 1.25},   {5, 199, 2.0},  {5, 200, 2.0 + 200 / 6554.0},
+      {5, 3277, 2.5}, {10, 100, 1.0}, {10, 3277, 1.5},
   };
   for (const Factor& c : cases) {
     SCOPED_TRACE(testing::Message() << "Ng " << c.ng << ", lever " << c.lever);
@@ -227,8 +231,8 @@ TEST_P(IttTest, LightOffPeaksThenDecaysBy5BackToT) {
   // The temperature falls: the display passes its peak and decays by 5
   // while 10 or more above T; within 10 the transient ends.
   set_temperature(381);
-  EXPECT_THAT(run(117), Pointwise(DoubleNear(1e-6),
-                                  concat(steps(952.5, 387.5, -5), {387.5, 381, 381})));
+  EXPECT_THAT(run(117),
+              Pointwise(DoubleNear(1e-6), concat(steps(952.5, 387.5, -5), {387.5, 381, 381})));
   // After the transient the needle follows T again.
   set_temperature(420);
   EXPECT_THAT(run(1), Pointwise(DoubleNear(1e-6), {420.0}));
@@ -241,8 +245,8 @@ TEST_P(IttTest, FuelCutDuringTheTransientAbandonsIt) {
   set(side().running, 1);
   EXPECT_THAT(run(1), Pointwise(DoubleNear(1e-6), {1002.5}));
   set(side().condition, 0);
-  EXPECT_THAT(run(122), Pointwise(DoubleNear(1e-6),
-                                  concat(steps(997.5, 407.5, -5), {407.5, 401, 401})));
+  EXPECT_THAT(run(122),
+              Pointwise(DoubleNear(1e-6), concat(steps(997.5, 407.5, -5), {407.5, 401, 401})));
 
   // Above 1085 a fuel cut does not end the transient.
   fresh({side().gauge});
@@ -262,17 +266,15 @@ TEST_P(IttTest, DisplayIsHeldAt1200) {
   set(side().running, 1);
   EXPECT_THAT(run(2), ElementsAre(1200, 1200));
   EXPECT_EQ(host_.tooltips(*host_.find_gauge(side().gauge)),
-            std::vector<std::string>{std::string(side().tooltip_prefix) + "1200 \xB0" "C)"});
+            std::vector<std::string>{tooltip(1200)});
 }
 
 TEST_P(IttTest, TooltipGivesTheReadingWithTheDegreeSignAsOneByte) {
   PlacedGauge& gauge = *host_.find_gauge(side().gauge);
-  EXPECT_EQ(host_.tooltips(gauge),
-            std::vector<std::string>{std::string(side().tooltip_prefix) + "0 \xB0" "C)"});
+  EXPECT_EQ(host_.tooltips(gauge), std::vector<std::string>{tooltip(0)});
   set_temperature(560.9);
   run(1);
-  EXPECT_EQ(host_.tooltips(gauge),
-            std::vector<std::string>{std::string(side().tooltip_prefix) + "560 \xB0" "C)"});
+  EXPECT_EQ(host_.tooltips(gauge), std::vector<std::string>{tooltip(560)});
   EXPECT_TRUE(host_.help_ids(gauge).empty());
 }
 
