@@ -216,6 +216,7 @@ TEST_P(TorqueTest, OverTorqueReachesItsLimitThenLatches) {
     // A latched over-torque is not cleared at or below 1400.
     set(side().token, 1000);
     EXPECT_EQ(tick().keys, 1u);
+    EXPECT_EQ(tick().keys, 1u);
   }
   const auto& keys = host_.sim().keys();
   ASSERT_FALSE(keys.empty());

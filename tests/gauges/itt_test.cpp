@@ -125,18 +125,34 @@ TEST_P(IttTest, ShowsTheSimulatorTemperatureInCelsius) {
 }
 
 TEST_P(IttTest, PowerLossFallsBy30AndRecoveryClimbsBackBy30) {
-  // Anything but exactly 1.0 is unpowered.
-  for (double power : {0.0, 0.5, 2.0}) {
-    SCOPED_TRACE(power);
+  struct Loss {
+    double power;  // anything but exactly 1.0 is unpowered
+    double from;
+    std::vector<double> expected;  // down by 30 while above 60, then 0
+  };
+  const Loss losses[] = {
+      {0.0, 700, concat(steps(670, 70, -30), {40, 0, 0})},
+      {0.5, 690, concat(steps(660, 60, -30), {0, 0})},
+      {2.0, 700, concat(steps(670, 70, -30), {40, 0})},
+  };
+  for (const Loss& loss : losses) {
+    SCOPED_TRACE(loss.power);
     fresh({side().gauge});
     set(side().ng, 60);
-    set_temperature(700);
-    EXPECT_THAT(run(1), Pointwise(DoubleNear(1e-6), {700.0}));
-    set(kPanelPower, power);
-    EXPECT_THAT(run(24), Pointwise(DoubleNear(1e-6), concat(steps(670, 70, -30), {40, 0, 0})));
+    set_temperature(loss.from);
+    EXPECT_THAT(run(1), Pointwise(DoubleNear(1e-6), {loss.from}));
+    set(kPanelPower, loss.power);
+    EXPECT_THAT(run(static_cast<int>(loss.expected.size())),
+                Pointwise(DoubleNear(1e-6), loss.expected));
   }
-  // Power back while running: up by 30 while at T - 60 or less, then the
-  // count is released and the needle follows T from the next tick.
+  // Power back while running: up by 30 while at T - 60 or less (690 °C is
+  // exact, so 630 climbs once more), then the needle is released and
+  // follows T from the next tick.
+  set(kPanelPower, 1);
+  set_temperature(690);
+  EXPECT_THAT(run(24), Pointwise(DoubleNear(1e-9), concat(steps(30, 660, 30), {660, 690})));
+  set(kPanelPower, 0);
+  run(30);
   set(kPanelPower, 1);
   set_temperature(600);
   EXPECT_THAT(run(21), Pointwise(DoubleNear(1e-6), concat(steps(30, 570, 30), {570, 600})));
@@ -179,20 +195,27 @@ struct Factor {
 
 TEST_P(IttTest, StartFactorFromGasGeneratorAndPowerLever) {
   const Factor cases[] = {
-      {2, 0, 2.5},    {2, 3277, 2.5}, {3.9, 199, 2.5},
-      {8, 0, 1.25},   {5, 199, 2.0},  {5, 200, 2.0 + 200 / 6554.0},
-      {5, 3277, 2.5}, {10, 100, 1.0}, {10, 3277, 1.5},
+      {2, 0, 2.5},
+      {2, 3277, 2.5},
+      {3.9, 199, 2.5},
+      {4, 3277, 3.0},
+      {8, 0, 1.25},
+      {5, 199, 2.0},
+      {5, 200, 2.0 + 200 / 6554.0},
+      {5, 3277, 2.5},
+      {10, 100, 1.0},
+      {10, 3277, 1.5},
   };
   for (const Factor& c : cases) {
     SCOPED_TRACE(testing::Message() << "Ng " << c.ng << ", lever " << c.lever);
     fresh({side().gauge});
-    set_temperature(400);
+    set_temperature(300);
     arm(c.ng, c.lever);
-    EXPECT_NEAR(display(), 400, 1e-6);  // before light-off the display is T
+    EXPECT_NEAR(display(), 300, 1e-6);  // before light-off the display is T
     // Light-off: accelerating with the engine running.
     set(side().ng, 30);
     set(side().running, 1);
-    EXPECT_THAT(run(1), Pointwise(DoubleNear(1e-6), {400 * c.factor}));
+    EXPECT_THAT(run(1), Pointwise(DoubleNear(1e-6), {300 * c.factor}));
   }
 }
 
@@ -308,6 +331,23 @@ TEST_P(IttTest, FireWarningAfter18TicksAbove1085OnceSettled) {
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(keys.back().via, KeyVia::Trigger);
   EXPECT_EQ(host_.gauge_name(keys.back().gauge), side().gauge);
+}
+
+// The left gauge counts its pre-update calls to 180; the right gauge, placed
+// after it, may act in the same tick the count gets there, the left one from
+// the next.
+TEST_P(IttTest, NoFireWarningBeforeTheLeftGaugeHasRun180Ticks) {
+  fresh({kLeft.gauge, kRight.gauge});
+  host_.set_model_enabled(false);
+  set(side().ng, 60);
+  set_temperature(1000);
+  host_.tick(100);
+  set_temperature(1100);  // at 18 and more from tick 119 on
+  const std::vector<int> ticks = event_ticks(host_, side().event, 100);
+  ASSERT_FALSE(ticks.empty());
+  EXPECT_EQ(ticks.front() + 100, side().itt == kLeft.itt ? 181 : 180);
+  EXPECT_EQ(ticks.back() + 100, 200);
+  EXPECT_EQ(ticks.size(), ticks.back() - ticks.front() + 1u);
 }
 
 TEST_P(IttTest, EngineEventEveryTickWhileTheGuardReads0) {
