@@ -28,4 +28,9 @@ struct ModelRule {
 // Applies every rule of `event` to `sim`. Returns the number of rules applied.
 int apply_key_event(SimState& sim, uint32_t event, int32_t value);
 
+// Gives every token a rule writes its slot up front, reading 0.0 as an unknown
+// token does, so that the first effect of a key event does not allocate
+// during a tick. Tokens already set keep their values.
+void prepare_model_tokens(SimState& sim);
+
 }  // namespace panelhost
