@@ -31,14 +31,15 @@ struct Side {
   uint32_t start_b;
   uint32_t guard;  // engine events only while 0
   uint32_t event;
+  uint32_t fire_cover;  // the annunciator's FIRE lens cover, hidden while lit
 };
 
 void PrintTo(const Side& side, std::ostream* out) { *out << side.gauge; }
 
-const Side kLeft{"Vintra L-ITT", "Left ITT Indicator (", 631, 624, 130, 128, 131, 563, 639, 564,
-                 66313};
-const Side kRight{"Vintra R-ITT", "Right ITT Indicator (", 650, 643, 165, 163, 166, 573, 658, 574,
-                  66314};
+const Side kLeft{
+    "Vintra L-ITT", "Left ITT Indicator (", 631, 624, 130, 128, 131, 563, 639, 564, 66313, 20};
+const Side kRight{
+    "Vintra R-ITT", "Right ITT Indicator (", 650, 643, 165, 163, 166, 573, 658, 574, 66314, 19};
 
 constexpr uint32_t kPanelPower = 769;
 
@@ -348,6 +349,32 @@ TEST_P(IttTest, NoFireWarningBeforeTheLeftGaugeHasRun180Ticks) {
   EXPECT_EQ(ticks.front() + 100, side().itt == kLeft.itt ? 181 : 180);
   EXPECT_EQ(ticks.back() + 100, 200);
   EXPECT_EQ(ticks.size(), ticks.back() - ticks.front() + 1u);
+}
+
+// The fire warning is raised whatever the guard reads; the annunciator shows
+// it on the side's FIRE light and keeps it lit.
+TEST_P(IttTest, FireWarningLightsTheAnnunciatorsFireLight) {
+  fresh({"Vintra annunciator", kLeft.gauge, kRight.gauge});
+  set(side().guard, 1);
+  set(side().ng, 60);
+  set_temperature(1000);
+  host_.tick(180);
+  PlacedGauge& annunciator = *host_.find_gauge("Vintra annunciator");
+  auto lit = [&](uint32_t cover) {
+    return (annunciator.elements[cover].element->draw_flags & panel::kDrawHidden) != 0;
+  };
+  const uint32_t other_cover =
+      side().fire_cover == kLeft.fire_cover ? kRight.fire_cover : kLeft.fire_cover;
+  set_temperature(1100);
+  host_.tick(19);  // raised in the 19th tick, after the annunciator's turn
+  EXPECT_FALSE(lit(side().fire_cover));
+  host_.tick();
+  EXPECT_TRUE(lit(side().fire_cover));
+  EXPECT_FALSE(lit(other_cover));
+  EXPECT_TRUE(paneltest::keys_since(host_, 0, 66313, 66314).empty());
+  set_temperature(15);
+  host_.tick(200);
+  EXPECT_TRUE(lit(side().fire_cover));
 }
 
 TEST_P(IttTest, EngineEventEveryTickWhileTheGuardReads0) {
