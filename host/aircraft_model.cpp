@@ -64,6 +64,11 @@ constexpr ModelRule kRules[] = {
     // setting's threshold: a tenth of a degree down a step, to at most -5 degrees.
     {.event = 66276, .effect = ModelEffect::StepTowards, .token = 785, .target = -0.0873,
      .step = 0.00175},
+    // The engine event of an over-temperature or over-torque: once the
+    // simulator has taken it, the side's event guard reads 1, and the gauges,
+    // which send it only while the guard reads 0, stop sending it.
+    {.event = 66313, .effect = ModelEffect::SetTarget, .token = 564, .target = 1},  // left engine
+    {.event = 66314, .effect = ModelEffect::SetTarget, .token = 574, .target = 1},  // right engine
     {.event = 66387, .effect = ModelEffect::SetFloat, .token = 320},  // left brake level
     {.event = 66388, .effect = ModelEffect::SetFloat, .token = 321},  // right brake level
     {.event = 66541, .effect = ModelEffect::ToggleCalculator, .expression = kTailwheelLock},
@@ -105,6 +110,9 @@ void apply(SimState& sim, const ModelRule& rule, int32_t value) {
       break;
     case ModelEffect::Toggle:
       sim.set_float(rule.token, sim.number(rule.token) != 0 ? 0.0 : 1.0);
+      break;
+    case ModelEffect::SetTarget:
+      sim.set_float(rule.token, rule.target);
       break;
     case ModelEffect::StepTowards: {
       const double now = sim.number(rule.token);

@@ -21,6 +21,7 @@ enum class ModelEffect : uint8_t {
   // follows its handle after the handle has moved.
   Follow,
   ToggleCalculator,  // the expression's value: 0 becomes 1, anything else 0
+  SetTarget,         // the token takes `target`, whatever value the event carries
 };
 
 // One point of a Follow rule's map: where the token goes for a source value.
