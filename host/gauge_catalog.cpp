@@ -7,8 +7,8 @@ namespace {
 
 constexpr CatalogEntry kCatalog[] = {
     {"Vintra_V2", "Vintra annunciator", true},
-    {"Vintra_V2", "Vintra warning", false},
-    {"Vintra_V2", "Vintra warning_vc", false},
+    {"Vintra_V2", "Vintra warning", true},
+    {"Vintra_V2", "Vintra warning_vc", true},
     {"Vintra_V2", "Vintra L-RPM", true},
     {"Vintra_V2", "Vintra R-RPM", true},
     {"Vintra_V2", "Vintra L-ITT", true},

@@ -2,6 +2,7 @@
 // trace records and the exit status.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 
 #include "host/panel_host.h"
 #include "host/script.h"
+#include "host/trace.h"
+#include "platform/sound.h"
 #include "support.h"
 
 namespace {
@@ -232,6 +235,42 @@ TEST(Script, GaugeTextsAreReadAsWindows1252) {
   EXPECT_EQ(outcome.trace[0]["tooltips"].dump(), "[\"Left ITT Indicator (0 \u00B0C)\"]");
   EXPECT_EQ(outcome.trace[1]["line"], 5);
   EXPECT_EQ(outcome.trace[1]["expected"], "tooltip \uFFFD");
+}
+
+}  // namespace
+
+namespace {
+
+// Sound buffers started and stopped appear as tone records; `print sound`
+// lists the live buffers.
+TEST(Script, ToneRecordsAndPrintSound) {
+  Host host(paneltest::real_modules());
+  PlatformSoundDevice* device = nullptr;
+  ASSERT_EQ(platform_sound_create_device(&device), 0);
+  uint8_t format[kWaveFormatHeadBytes] = {1, 0, 1, 0};  // PCM, one channel
+  const uint32_t bytes_per_second = 18000;
+  std::memcpy(format + 8, &bytes_per_second, 4);
+  PlatformSoundBuffer* buffer = nullptr;
+  const PlatformBufferDesc desc{.size = kBufferDescSize, .flags = kSoundBufferStatic,
+                                .bytes = 5000, .reserved = 0, .format = format};
+  ASSERT_EQ(platform_sound_create_buffer(device, &desc, &buffer), 0);
+  platform_sound_play(buffer, kSoundPlayLooping);
+  host.tick(2);
+  platform_sound_stop(buffer);
+
+  const Outcome outcome = run_script(host, "print sound\n");
+  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_EQ(outcome.trace.size(), 1u);
+  EXPECT_EQ(outcome.trace[0].dump(),
+            R"({"tick":2,"type":"buffer","buffer":)" + std::to_string(outcome.trace[0]["buffer"].get<int>()) +
+                R"(,"bytes":5000,"playing":false,"looping":true,"position":2000,"lost":false})");
+  ASSERT_EQ(host.tones().size(), 2u);
+  EXPECT_EQ(tone_record(host, host.tones()[0]).dump(),
+            R"({"tick":0,"type":"tone","gauge":"","action":"play","loop":true,"position":0})");
+  EXPECT_EQ(tone_record(host, host.tones()[1]).dump(),
+            R"({"tick":2,"type":"tone","gauge":"","action":"stop","loop":true,"position":2000})");
+  platform_sound_release_buffer(buffer);
+  platform_sound_release_device(device);
 }
 
 }  // namespace
