@@ -58,7 +58,7 @@ inline constexpr NonlinearityEntry kItt[] = {
     {{174, 270}, 0, 0},  {{150, 280}, 200, 0}, {{51, 233}, 400, 0},  {{22, 128}, 600, 0},
     {{85, 37}, 800, 0},  {{195, 28}, 1000, 0}, {{271, 90}, 1200, 0},
 };
-inline constexpr ScaleFigure kIttFigures[] = {{0, "0"},   {200, "2"},   {400, "4"},  {600, "6"},
+inline constexpr ScaleFigure kIttFigures[] = {{0, ""},    {200, "2"},   {400, "4"},  {600, "6"},
                                               {800, "8"}, {1000, "10"}, {1200, "12"}};
 inline constexpr ScaleBand kIttBands[] = {{400, 800, 'g'}, {800, 1085, 'y'}, {1085, 1085, 'r'}};
 

@@ -162,9 +162,9 @@ void fuel_qty_2d_face(cairo_t* cr, int, int) {
   const DialScale& ext = scale_of(3058, 80);
   draw_scale(cr, main, 16, 9, 18);
   draw_scale(cr, ext, 16, 9, 18);
-  text(cr, "MAIN", 112, 150, 13, kWhite);
-  text(cr, "EXT", 190, 150, 13, kWhite);
-  text(cr, "FUEL QUANT %", 150.5, 96, 14, kWhite);
+  text(cr, "MAIN", 112, 192, 13, kWhite);
+  text(cr, "EXT", 190, 192, 13, kWhite);
+  text(cr, "FUEL QUANT %", 150.5, 222, 13, kWhite);
   lamp_place(cr);
 }
 

@@ -21,16 +21,16 @@ void fuel_face(cairo_t* cr, int w, int h) {
   set(cr, kWhite);
   cairo_set_line_width(cr, 1.5);
   // MAIN TANK groups, boost pumps 2 and 1 (LH) and 1 and 2 (RH).
-  rounded_rect(cr, 20, 8, 130, 165, 8);
-  rounded_rect(cr, 282, 8, 130, 165, 8);
+  rounded_rect(cr, 20, 8, 130, 172, 8);
+  rounded_rect(cr, 282, 8, 130, 172, 8);
   // EXT. TANK groups: transfer switch and lamp.
   rounded_rect(cr, 78, 190, 115, 112, 8);
   rounded_rect(cr, 226, 190, 122, 112, 8);
   cairo_stroke(cr);
   text(cr, "MAIN TANK", 85, 20, 12, kWhite);
   text(cr, "MAIN TANK", 347, 20, 12, kWhite);
-  text(cr, "BOOST PUMP", 85, 160, 10, kWhite);
-  text(cr, "BOOST PUMP", 347, 160, 10, kWhite);
+  text(cr, "BOOST PUMP", 85, 170, 10, kWhite);
+  text(cr, "BOOST PUMP", 347, 170, 10, kWhite);
   for (auto [x, y, n] : {std::tuple{49.5, 99.0, "2"}, std::tuple{109.5, 100.0, "1"},
                          std::tuple{314.5, 104.0, "1"}, std::tuple{372.5, 105.0, "2"}}) {
     switch_base(cr, x, y);
@@ -40,14 +40,13 @@ void fuel_face(cairo_t* cr, int w, int h) {
   }
   text(cr, "EXT. TANK", 135.5, 200, 11, kWhite);
   text(cr, "EXT. TANK", 287, 200, 11, kWhite);
-  for (auto [x, y] : {std::pair{164.5, 264.0}, std::pair{252.5, 265.0}}) {
+  // Transfer switches, labelled on the side away from their lamps.
+  for (auto [x, y, side] : {std::tuple{164.5, 264.0, 1.0}, std::tuple{252.5, 265.0, -1.0}}) {
     switch_base(cr, x, y);
-    text(cr, "PUMP ON", x, y - 50, 8, kWhite);
-    text(cr, "OFF", x + 24, y, 8, kWhite);
-    text(cr, "TEST", x, y + 48, 8, kWhite);
+    text(cr, "PUMP ON", x + side * 31, y - 30, 7, kWhite);
+    text(cr, "OFF", x + side * 27, y, 8, kWhite);
+    text(cr, "TEST", x + side * 27, y + 30, 8, kWhite);
   }
-  text(cr, "TRANSFER", 135.5, 214, 8, kDimWhite);
-  text(cr, "TRANSFER", 287, 214, 8, kDimWhite);
   for (auto [x, y] : {std::pair{107.0, 265.5}, std::pair{313.0, 268.5}}) {
     fill_circle(cr, x, y, 17, kBezel);
     fill_circle(cr, x, y, 13, {0.05, 0.22, 0.08});
