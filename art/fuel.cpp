@@ -40,8 +40,8 @@ void fuel_face(cairo_t* cr, int w, int h) {
   }
   text(cr, "EXT. TANK", 135.5, 200, 11, kWhite);
   text(cr, "EXT. TANK", 287, 200, 11, kWhite);
-  // Transfer switches, labelled on the side away from their lamps.
-  for (auto [x, y, side] : {std::tuple{164.5, 264.0, 1.0}, std::tuple{252.5, 265.0, -1.0}}) {
+  // Transfer switches, labelled on their right.
+  for (auto [x, y, side] : {std::tuple{164.5, 264.0, 1.0}, std::tuple{252.5, 265.0, 1.0}}) {
     switch_base(cr, x, y);
     text(cr, "PUMP ON", x + side * 31, y - 30, 7, kWhite);
     text(cr, "OFF", x + side * 27, y, 8, kWhite);

@@ -130,7 +130,7 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
     cairo_translate(cr, slot.x, slot.y);
     cairo_scale(cr, slot.width / slot.scratch.width(), slot.height / slot.scratch.height());
     cairo_set_source_surface(cr, slot.scratch.surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_restore(cr);
   }
