@@ -1,6 +1,7 @@
 #include "host/script.h"
 
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -14,6 +15,7 @@ namespace {
 
 enum class Cmd : uint8_t {
   Module, Gauge, Set, Seti, Calc, Tick, Click, Drag, Hold, Wheel, Unload, Model, Print, Expect,
+  Render,
 };
 
 struct CommandSpec {
@@ -39,6 +41,7 @@ constexpr CommandSpec kCommands[] = {
     {"model", Cmd::Model, 1, 1, false},
     {"print", Cmd::Print, 1, 2, false},
     {"expect", Cmd::Expect, 2, 6, false},
+    {"render", Cmd::Render, 1, 2, false},
 };
 
 const CommandSpec* find_command(std::string_view name) {
@@ -94,6 +97,8 @@ std::string check_arguments(Cmd cmd, const std::vector<ScriptWord>& w) {
     case Cmd::Gauge:
     case Cmd::Unload:
       return "";
+    case Cmd::Render:
+      return w.back().text.empty() ? "render needs a file name" : "";
     case Cmd::Set:
       if (!parse_integer(w[1].text, u32)) return "token must be a whole number";
       if (!parse_number(w[2].text, number)) return "value must be a number";
@@ -343,6 +348,8 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
         break;
       case Cmd::Expect:
         return run_expect(line, error);
+      case Cmd::Render:
+        return run_render(line, error);
     }
   } catch (const HostError& e) {
     error = e.what();
@@ -353,6 +360,25 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
     trace_.flush_events();
   }
   return true;
+}
+
+// `render "FILE.png"` draws the whole panel, `render "GAUGE" "FILE.png"` one
+// gauge.
+bool ScriptRunner::run_render(const ScriptLine& line, std::string& error) {
+  const std::vector<ScriptWord>& w = line.words;
+  std::filesystem::path file(w.back().text);
+  if (file.is_relative() && !picture_dir_.empty()) file = std::filesystem::path(picture_dir_) / file;
+  bool written = false;
+  if (w.size() == 3) {
+    PlacedGauge* gauge = gauge_word(w[1], error);
+    if (gauge == nullptr) return false;
+    written = render_gauge(*gauge, bitmaps_).write_png(file.string());
+  } else {
+    PanelRenderer renderer(bitmaps_, panel_);
+    written = renderer.render(host_).write_png(file.string());
+  }
+  if (!written) error = "cannot write the picture " + file.string();
+  return written;
 }
 
 bool ScriptRunner::run_expect(const ScriptLine& line, std::string& error) {

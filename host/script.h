@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/panel_config.h"
 #include "host/panel_host.h"
+#include "host/render.h"
 #include "host/trace.h"
 
 namespace panelhost {
@@ -49,6 +51,12 @@ class ScriptRunner {
 
   TraceWriter& trace() { return trace_; }
 
+  // Pictures written by `render` lines: relative file names are taken from
+  // `dir` (default: the current directory), and the panel's window titles
+  // from `config` when one is given.
+  void set_picture_dir(std::string dir) { picture_dir_ = std::move(dir); }
+  void set_panel(const PanelConfig* config) { panel_ = config; }
+
  private:
   struct EventWindow {
     std::size_t keys_begin = 0, keys_end = 0;
@@ -58,6 +66,7 @@ class ScriptRunner {
   // Runs one line; false (with a message) when it cannot be carried out.
   bool execute(const ScriptLine& line, std::string& error);
   bool run_expect(const ScriptLine& line, std::string& error);
+  bool run_render(const ScriptLine& line, std::string& error);
   PlacedGauge* gauge_word(const ScriptWord& word, std::string& error);
   void fail(const ScriptLine& line, const std::string& expected, const std::string& actual);
 
@@ -66,6 +75,9 @@ class ScriptRunner {
   std::ostream& errors_;
   EventWindow window_;
   bool failed_ = false;
+  std::string picture_dir_;
+  const PanelConfig* panel_ = nullptr;
+  BitmapStore bitmaps_;
 };
 
 }  // namespace panelhost

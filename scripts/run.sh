@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Builds the panel and runs the example scenario on the example panel,
-# printing its JSON Lines trace. Extra arguments go to `panelhost run`.
+# printing its JSON Lines trace, and writes pictures of the panel into
+# build/pictures: panel.png at the end, and those the scenario's render lines
+# take on the way. Extra arguments go to `panelhost run`.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$top/build "$top/scripts/build.sh" >/dev/null
+pictures=$top/build/pictures
+mkdir -p "$pictures"
+cd "$pictures"
 exec "$top/build/bin/panelhost" --root "$top/examples/root" run \
-  --panel "$top/examples/panel.cfg" "$@" "$top/examples/engine_start.scn"
+  --panel "$top/examples/panel.cfg" --out "$pictures/panel.png" "$@" \
+  "$top/examples/engine_start.scn"

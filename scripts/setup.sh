@@ -2,7 +2,8 @@
 # Makes sure the Debian packages the build needs are installed. As root it
 # installs what is missing; otherwise it prints the apt-get line and stops.
 set -eu
-packages=(cmake make g++ binutils libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev)
+packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+          libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,8 @@
 //
 //   panelhost list
 //   panelhost script FILE|-
-//   panelhost run [--panel FILE] [--ticks N] [SCRIPT]
+//   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
+//   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
@@ -21,6 +22,7 @@
 #include "host/gauge_catalog.h"
 #include "host/panel_config.h"
 #include "host/panel_host.h"
+#include "host/render.h"
 #include "host/script.h"
 #include "host/trace.h"
 
@@ -57,12 +59,45 @@ int list_gauges(Host& host) {
   return 0;
 }
 
-int run_script_stream(Host& host, std::istream& in) {
+int run_script_stream(Host& host, std::istream& in, const std::string& picture_dir) {
   ScriptRunner runner(host, std::cout, std::cerr);
+  runner.set_picture_dir(picture_dir);
   return runner.run(in);
 }
 
-int run_panel(Host& host, const std::string& panel_file, int ticks, const std::string& script) {
+struct PictureRequest {
+  std::string out;    // the picture's file; empty for none
+  std::string gauge;  // one gauge instead of the whole panel
+  bool night = false;
+};
+
+// Writes the panel (or one gauge of it) as the host holds it now.
+int write_picture(Host& host, const PanelConfig& config, const PictureRequest& picture) {
+  BitmapStore bitmaps;
+  const RenderOptions options{.night = picture.night};
+  bool written = false;
+  if (!picture.gauge.empty()) {
+    PlacedGauge* gauge = host.find_gauge(picture.gauge);
+    if (gauge == nullptr) {
+      std::cerr << "no gauge '" << picture.gauge << "' is placed\n";
+      return kScriptMalformed;
+    }
+    written = render_gauge(*gauge, bitmaps, options).write_png(picture.out);
+  } else {
+    PanelRenderer renderer(bitmaps, &config);
+    written = renderer.render(host, options).write_png(picture.out);
+  }
+  if (!written) {
+    std::cerr << "cannot write the picture " << picture.out << '\n';
+    return kScriptMalformed;
+  }
+  return kScriptPassed;
+}
+
+// Places the panel, runs the script and the extra ticks; with `trace` prints
+// the trace ending with every gauge's state; writes the picture if asked.
+int run_panel(Host& host, const std::string& panel_file, int ticks, const std::string& script,
+              const std::string& picture_dir, const PictureRequest& picture, bool trace) {
   std::ifstream panel_in(panel_file);
   if (!panel_in) {
     std::cerr << "cannot read panel configuration " << panel_file << '\n';
@@ -74,7 +109,10 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
     std::cerr << panel_file << ": " << error << '\n';
     return kScriptMalformed;
   }
-  ScriptRunner runner(host, std::cout, std::cerr);
+  std::ostringstream discarded;
+  ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
+  runner.set_picture_dir(picture_dir);
+  runner.set_panel(&config);
   try {
     place_panel(host, config);
   } catch (const HostError& e) {
@@ -95,6 +133,11 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
   host.tick(ticks < 0 ? (script.empty() ? 18 : 0) : ticks);
   runner.trace().flush_events();
   for (const auto& gauge : host.gauges()) runner.trace().write(gauge_record(host, *gauge));
+  if (!picture.out.empty()) {
+    if (int written = write_picture(host, config, picture); written != kScriptPassed) {
+      return written;
+    }
+  }
   return status;
 }
 
@@ -119,6 +162,16 @@ int main(int argc, char** argv) {
   run->add_option("--panel", panel_file, "panel configuration file");
   run->add_option("--ticks", ticks, "ticks to run after the script (default 18 without a script)");
   run->add_option("SCRIPT", run_script, "script to run on the placed panel");
+  PictureRequest picture;
+  run->add_option("--out", picture.out, "also write a picture of the panel at the end (PNG)");
+  CLI::App* render = app.add_subcommand(
+      "render", "place a panel, optionally run a script, write a picture of the panel");
+  render->add_option("--panel", panel_file, "panel configuration file");
+  render->add_option("--ticks", ticks, "ticks to run after the script (default 18 without a script)");
+  render->add_option("--out", picture.out, "the picture to write (PNG)")->required();
+  render->add_option("--gauge", picture.gauge, "draw only this gauge, at its own size");
+  render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
+  render->add_option("SCRIPT", run_script, "script to run on the placed panel");
 
   CLI11_PARSE(app, argc, argv);
 
@@ -127,7 +180,11 @@ int main(int argc, char** argv) {
   auto absolute = [](std::string& path) {
     if (!path.empty() && path != "-") path = std::filesystem::absolute(path).string();
   };
+  // Pictures named in scripts are taken from the folder the command was
+  // started in, like the other paths given to it.
+  const std::string picture_dir = std::filesystem::current_path().string();
   if (modules_dir.empty()) modules_dir = default_modules_dir();
+  absolute(picture.out);
   absolute(modules_dir);
   absolute(script_file);
   absolute(panel_file);
@@ -141,15 +198,15 @@ int main(int argc, char** argv) {
     Host host(HostOptions{.modules_dir = modules_dir, .root_dir = "."});
     if (*list) return list_gauges(host);
     if (*script) {
-      if (script_file == "-") return run_script_stream(host, std::cin);
+      if (script_file == "-") return run_script_stream(host, std::cin, picture_dir);
       std::ifstream in(script_file);
       if (!in) {
         std::cerr << "cannot read script " << script_file << '\n';
         return kScriptMalformed;
       }
-      return run_script_stream(host, in);
+      return run_script_stream(host, in, picture_dir);
     }
-    return run_panel(host, panel_file, ticks, run_script);
+    return run_panel(host, panel_file, ticks, run_script, picture_dir, picture, run->parsed());
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';
     return kScriptMalformed;

@@ -1,0 +1,345 @@
+#include "host/render.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+
+#include "core/numeric.h"
+#include "host/render_geometry.h"
+
+namespace panelhost {
+
+// ---- Image --------------------------------------------------------------------
+
+Image::Image(int width, int height)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+  }
+}
+
+Image::~Image() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+Image::Image(Image&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
+
+Image& Image::operator=(Image&& other) noexcept {
+  if (this != &other) {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = std::exchange(other.surface_, nullptr);
+  }
+  return *this;
+}
+
+Image Image::read_png(const std::string& path) {
+  Image image;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return image;
+  }
+  image.surface_ = s;
+  return image;
+}
+
+bool Image::write_png(const std::string& path) const {
+  return surface_ && cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+int Image::width() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
+int Image::height() const { return surface_ ? cairo_image_surface_get_height(surface_) : 0; }
+
+Rgba Image::pixel(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= width() || y >= height()) return {};
+  cairo_surface_flush(surface_);
+  const unsigned char* row =
+      cairo_image_surface_get_data(surface_) + static_cast<std::ptrdiff_t>(y) *
+                                                   cairo_image_surface_get_stride(surface_);
+  uint32_t argb;
+  std::memcpy(&argb, row + 4 * x, sizeof argb);
+  const uint32_t a = argb >> 24;
+  if (a == 0) return {};
+  auto straight = [a](uint32_t c) { return static_cast<uint8_t>((c * 255 + a / 2) / a); };
+  return {straight((argb >> 16) & 0xff), straight((argb >> 8) & 0xff), straight(argb & 0xff),
+          static_cast<uint8_t>(a)};
+}
+
+void Image::clear() {
+  if (!surface_) return;
+  cairo_t* cr = cairo_create(surface_);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+// ---- Bitmaps --------------------------------------------------------------------
+
+const Image* BitmapStore::find(const LoadedModule& module, int32_t id) {
+  auto by_module = images_.find(std::string_view(module.name()));
+  if (by_module == images_.end()) by_module = images_.emplace(module.name(), std::map<int32_t, Image>{}).first;
+  auto it = by_module->second.find(id);
+  if (it == by_module->second.end()) {
+    // Looked for once; a bitmap that is not there stays an empty image.
+    const std::filesystem::path file = std::filesystem::path(module.path()).parent_path() /
+                                       (module.name() + ".res") / (std::to_string(id) + ".png");
+    it = by_module->second.emplace(id, Image::read_png(file.string())).first;
+  }
+  return it->second.empty() ? nullptr : &it->second;
+}
+
+void BitmapStore::put(std::string_view module, int32_t id, Image image) {
+  auto by_module = images_.find(module);
+  if (by_module == images_.end()) by_module = images_.emplace(std::string(module), std::map<int32_t, Image>{}).first;
+  by_module->second[id] = std::move(image);
+}
+
+// ---- Gauges ---------------------------------------------------------------------
+
+namespace {
+
+using panel::Element;
+using panel::ElementKind;
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+double finite_or_zero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+bool has(const Element& e, uint32_t flag) { return (e.draw_flags & flag) != 0; }
+
+struct Context {
+  cairo_t* cr;
+  const PlacedGauge& gauge;
+  BitmapStore& bitmaps;
+  const RenderOptions& options;
+
+  const Image* bitmap(int64_t id) const {
+    if (id < INT32_MIN || id > INT32_MAX) return nullptr;
+    return bitmaps.find(*gauge.module, static_cast<int32_t>(id));
+  }
+};
+
+// Paints a bitmap at the current origin: keyed (its transparent pixels left
+// out) or opaque on black.
+void paint_bitmap(cairo_t* cr, const Image& image, bool keyed, bool smooth) {
+  if (!keyed) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 0, 0, image.width(), image.height());
+    cairo_fill(cr);
+  }
+  cairo_set_source_surface(cr, image.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, image.width(), image.height());
+  cairo_fill(cr);
+}
+
+// Whole pixels unless the element is drawn smoothed.
+double place(const Element& e, double v) {
+  return has(e, panel::kDrawSmooth) ? v : std::round(v);
+}
+
+void draw_static(const Context& c, const Element& e, const Image& image) {
+  cairo_translate(c.cr, e.position.x, e.position.y);
+  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), false);
+}
+
+void draw_needle(const Context& c, const ElementState& s, const Image& image) {
+  const Element& e = *s.element;
+  const Affine t = needle_transform(e, finite_or_zero(s.value));
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.xx, t.yx, t.xy, t.yy, t.x0, t.y0);
+  cairo_transform(c.cr, &m);
+  const bool smooth = has(e, panel::kDrawSmooth);
+  cairo_set_antialias(c.cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), smooth);
+}
+
+void set_colour(cairo_t* cr, uint32_t bgr) {
+  cairo_set_source_rgb(cr, (bgr & 0xff) / 255.0, ((bgr >> 8) & 0xff) / 255.0,
+                       ((bgr >> 16) & 0xff) / 255.0);
+}
+
+void draw_string(const Context& c, const Element& e) {
+  const panel::StringParams& p = e.string;
+  if (p.box_width <= 0 || p.box_height <= 0) return;
+  cairo_t* cr = c.cr;
+  cairo_translate(cr, e.position.x, e.position.y);
+  cairo_rectangle(cr, 0, 0, p.box_width, p.box_height);
+  set_colour(cr, p.background);
+  cairo_fill_preserve(cr);
+  cairo_clip(cr);
+  if (e.text == nullptr || e.text[0] == '\0') return;
+  const std::string_view face = p.font ? p.font : "";
+  cairo_select_font_face(cr, face == "Quartz" ? "DSEG7 Classic" : "DejaVu Sans",
+                         CAIRO_FONT_SLANT_NORMAL,
+                         p.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  // The text buffer is the module's; it is read only up to its capacity.
+  const std::size_t length = e.text_capacity ? strnlen(e.text, e.text_capacity) : 0;
+  const std::string text(e.text, length);
+  double size = p.box_height * 0.72;
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, text.c_str(), &te);
+  const double room = p.box_width * 0.92;
+  if (te.x_advance > room) {
+    size *= room / te.x_advance;
+    cairo_set_font_size(cr, size);
+    cairo_text_extents(cr, text.c_str(), &te);
+  }
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  set_colour(cr, p.foreground);
+  // Centred both ways on one line (placement 0x25): horizontally by the
+  // advance, vertically by the face's ascent and descent.
+  cairo_move_to(cr, (p.box_width - te.x_advance) / 2,
+                (p.box_height + fe.ascent - fe.descent) / 2);
+  cairo_show_text(cr, text.c_str());
+}
+
+void draw_slider(const Context& c, const ElementState& s, const Image& image) {
+  const Element& e = *s.element;
+  const double dx = finite_or_zero(s.value * e.source.scale);
+  const double dy = finite_or_zero(s.value_y * e.source_y.scale);
+  cairo_translate(c.cr, e.position.x + place(e, dx), e.position.y + place(e, dy));
+  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
+}
+
+void draw_icon(const Context& c, const ElementState& s) {
+  const Element& e = *s.element;
+  int64_t index = panel::saturating_truncate<int32_t>(s.value);
+  if (c.gauge.oldest_format) --index;
+  if (index < 0) return;
+  const Image* image = c.bitmap(int64_t{e.resource_id} + index);
+  if (image == nullptr) return;
+  draw_static(c, e, *image);
+}
+
+void draw_moving(const Context& c, const ElementState& s, const Image& strip) {
+  const Element& e = *s.element;
+  const Image* window = c.bitmap(int64_t{e.resource_id} + 1);
+  if (window == nullptr) return;
+  cairo_t* cr = c.cr;
+  const double dx = place(e, moving_offset(e.source, s.value, strip.width(), window->width()));
+  const double dy =
+      place(e, moving_offset(e.source_y, s.value_y, strip.height(), window->height()));
+  cairo_translate(cr, e.position.x, e.position.y);
+  cairo_push_group(cr);
+  cairo_translate(cr, dx, dy);
+  paint_bitmap(cr, strip, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
+  cairo_pop_group_to_source(cr);
+  cairo_mask_surface(cr, window->surface(), 0, 0);
+}
+
+void draw_sprite(const Context& c, const ElementState& s, const Image& texture) {
+  const Element& e = *s.element;
+  cairo_t* cr = c.cr;
+  const Image* window = c.bitmap(int64_t{e.resource_id} + kSpriteWindowOffset);
+  if (window != nullptr) {
+    cairo_rectangle(cr, e.position.x, e.position.y, window->width(), window->height());
+    cairo_clip(cr);
+  }
+  auto magnification = [](float scale) {
+    return std::isfinite(scale) && scale > 0 ? 1.0 / scale : 1.0;
+  };
+  cairo_save(cr);
+  cairo_translate(cr, e.pivot.x + 0.5 + finite_or_zero(s.value * e.source.scale),
+                  e.pivot.y + 0.5 + finite_or_zero(s.value_y * e.source_y.scale));
+  cairo_rotate(cr, finite_or_zero(s.value_rotation * e.source_rotation.scale) * kDegree);
+  cairo_scale(cr, magnification(e.texture_scale_x), magnification(e.texture_scale_y));
+  cairo_translate(cr, -texture.width() / 2.0, -texture.height() / 2.0);
+  paint_bitmap(cr, texture, true, true);
+  cairo_restore(cr);
+  if (window != nullptr) {
+    cairo_translate(cr, e.position.x, e.position.y);
+    paint_bitmap(cr, *window, true, false);
+  }
+}
+
+void draw_element(const Context& c, const ElementState& s) {
+  const Element& e = *s.element;
+  if (e.kind == ElementKind::String) {
+    draw_string(c, e);
+    return;
+  }
+  const Image* image = c.bitmap(e.resource_id);
+  if (e.kind == ElementKind::Icon) {
+    draw_icon(c, s);
+    return;
+  }
+  if (image == nullptr) return;
+  switch (e.kind) {
+    case ElementKind::Static:
+      draw_static(c, e, *image);
+      break;
+    case ElementKind::Needle:
+      draw_needle(c, s, *image);
+      break;
+    case ElementKind::Slider:
+      draw_slider(c, s, *image);
+      break;
+    case ElementKind::Moving:
+      draw_moving(c, s, *image);
+      break;
+    case ElementKind::Sprite:
+      draw_sprite(c, s, *image);
+      break;
+    case ElementKind::String:
+    case ElementKind::Icon:
+      break;
+  }
+}
+
+void draw_layer(const Context& c, const ElementState& s) {
+  const Element& e = *s.element;
+  if (has(e, panel::kDrawHidden)) return;
+  cairo_t* cr = c.cr;
+  const bool dim = c.options.night && !has(e, panel::kDrawBright);
+  cairo_save(cr);
+  if (dim) cairo_push_group(cr);
+  draw_element(c, s);
+  if (dim) {
+    // Darken what the element drew, where it drew.
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    const double level = std::fmin(1.0, std::fmax(0.0, c.options.night_level));
+    cairo_set_source_rgba(cr, 0, 0, 0, 1.0 - level);
+    cairo_paint(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void draw_gauge(cairo_t* cr, const PlacedGauge& gauge, BitmapStore& bitmaps,
+                const RenderOptions& options) {
+  const Context c{cr, gauge, bitmaps, options};
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, gauge.size.width, gauge.size.height);
+  cairo_clip(cr);
+  // Sprites lie beneath the gauge's face and show through its transparent
+  // parts; everything else is drawn in chain order.
+  for (const ElementState& s : gauge.elements) {
+    if (s.element->kind == ElementKind::Sprite) draw_layer(c, s);
+  }
+  for (const ElementState& s : gauge.elements) {
+    if (s.element->kind != ElementKind::Sprite) draw_layer(c, s);
+  }
+  cairo_restore(cr);
+}
+
+Image render_gauge(const PlacedGauge& gauge, BitmapStore& bitmaps, const RenderOptions& options) {
+  Image image(std::max(1, gauge.size.width), std::max(1, gauge.size.height));
+  if (image.empty()) return image;
+  cairo_t* cr = cairo_create(image.surface());
+  draw_gauge(cr, gauge, bitmaps, options);
+  cairo_destroy(cr);
+  return image;
+}
+
+}  // namespace panelhost

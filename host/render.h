@@ -1,0 +1,149 @@
+// The renderer: draws placed gauges, and whole panels, from their element
+// chains as the host holds them after a tick, into RGBA images.
+//
+// Bitmaps are the modules' resources by id, read from the art the build
+// draws beside each module: <folder of Module.so>/<Module>.res/<id>.png.
+//
+// Transparency: the pictures carry an alpha channel, and a pixel with alpha 0
+// is the transparent colour. An element with draw flag 0x1 is drawn with its
+// transparent pixels keyed out; an element without it is drawn opaque, its
+// transparent pixels coming out black, the colour the transparent pixels
+// stand for.
+//
+// How each kind is drawn:
+// - static image: at its position.
+// - needle: its bitmap's pivot on its position, turned to the angle its
+//   nonlinearity table gives for the value (host/render_geometry.h), or to
+//   the value in degrees where it has no table.
+// - string: its box filled with the background colour and the text centred
+//   in the foreground colour, the font height taken from the box; "Quartz"
+//   is the seven-segment face, every other face the sans face.
+// - slider: displaced from its position by value times scale on each axis.
+// - icon: the value selects the image, resource id + value (truncated); a
+//   negative value shows nothing. In the oldest format values count from 1,
+//   so 1.0 shows the resource and -1.0 hides it.
+// - moving image: the strip, shifted by the value's place between minimum
+//   and maximum, seen through its window bitmap (resource id + 1) at the
+//   element's position; the window's opaque pixels are where the strip shows.
+// - sprite (oldest format): the texture, drawn at 1 / texture scale, its
+//   centre on the texture centre (the element's pivot field, in gauge
+//   pixels), displaced by the x and y values times their scales and turned
+//   by the rotation value times its scale (degrees, clockwise), seen through
+//   its window: the rectangle of the window bitmap (resource id + 3) at the
+//   element's position, which is then drawn over it. The sprite is drawn
+//   before the gauge's background, so it shows through the background's
+//   transparent parts (the bezel's sphere window).
+// Elements with the hidden flag are not drawn. Flag 0x80 draws turned and
+// moved images smoothed (bilinear, at fractional offsets); without it they
+// are sampled nearest and moved by whole pixels. In night mode every element
+// without the bright flag 0x4 is dimmed. The erase flag 0x2 means nothing to
+// a renderer that draws every frame whole, nor does the older-format option
+// 0x10.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/panel_config.h"
+#include "host/panel_host.h"
+
+namespace panelhost {
+
+struct Rgba {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Rgba&) const = default;
+};
+
+// An RGBA picture held as a cairo image surface.
+class Image {
+ public:
+  Image() = default;
+  Image(int width, int height);  // fully transparent
+  ~Image();
+  Image(Image&& other) noexcept;
+  Image& operator=(Image&& other) noexcept;
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  static Image read_png(const std::string& path);  // empty when unreadable
+  bool write_png(const std::string& path) const;
+
+  bool empty() const { return surface_ == nullptr; }
+  int width() const;
+  int height() const;
+  // Straight (not premultiplied) colour; transparent outside the picture.
+  Rgba pixel(int x, int y) const;
+  cairo_surface_t* surface() const { return surface_; }
+  void clear();
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+};
+
+// The modules' bitmaps, loaded once each.
+class BitmapStore {
+ public:
+  // A module's bitmap by resource id, or null when it has none.
+  const Image* find(const LoadedModule& module, int32_t id);
+  // Supplies a bitmap, as for a module without drawn art.
+  void put(std::string_view module, int32_t id, Image image);
+
+ private:
+  std::map<std::string, std::map<int32_t, Image>, std::less<>> images_;  // by module, then id
+};
+
+struct RenderOptions {
+  bool night = false;         // panel lighting at night: all but bright elements dimmed
+  double night_level = 0.3;   // brightness of the dimmed elements, 0 to 1
+};
+
+// Oldest-format sprites look through the window bitmap this many ids above
+// their texture (4099 for the sphere 4096).
+inline constexpr int32_t kSpriteWindowOffset = 3;
+
+// Draws a placed gauge at the scale of its background bitmap, with its
+// top-left corner at the origin of `cr`.
+void draw_gauge(cairo_t* cr, const PlacedGauge& gauge, BitmapStore& bitmaps,
+                const RenderOptions& options);
+// A picture of one gauge at the size of its background bitmap.
+Image render_gauge(const PlacedGauge& gauge, BitmapStore& bitmaps,
+                   const RenderOptions& options = {});
+
+// Draws every placed gauge of a host, window by window: the windows of a
+// panel configuration (titles and identifiers from it, when given) side by
+// side and in rows, each gauge at its placement, scaled to its width and
+// height; gauges placed without a window flow in one more window. The layout
+// is computed once; later frames reuse it and the pictures.
+class PanelRenderer {
+ public:
+  PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config = nullptr);
+  const Image& render(const Host& host, const RenderOptions& options = {});
+
+ private:
+  struct Slot {
+    const PlacedGauge* gauge;
+    double x, y, width, height;  // in the panel picture
+    Image scratch;               // the gauge at its own size
+  };
+  struct Frame {
+    std::string title;
+    double x, y, width, height;
+  };
+  void lay_out(const Host& host);
+
+  BitmapStore& bitmaps_;
+  const PanelConfig* config_;
+  std::vector<const PlacedGauge*> laid_out_for_;
+  std::vector<Slot> slots_;
+  std::vector<Frame> frames_;
+  Image picture_;
+};
+
+}  // namespace panelhost

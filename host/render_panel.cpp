@@ -1,0 +1,141 @@
+// Whole panels: every window of the panel configuration as a frame with its
+// title, the frames packed in rows, each gauge drawn at its own size and
+// scaled into its placement.
+#include <algorithm>
+#include <cmath>
+
+#include "host/render.h"
+
+namespace panelhost {
+namespace {
+
+constexpr double kMargin = 12;      // around and between frames, pixels
+constexpr double kTitleBar = 24;
+constexpr double kRowWidth = 1900;  // frames wrap to a new row beyond this
+constexpr double kFlowWidth = 1400; // gauges placed without a window wrap here
+
+}  // namespace
+
+PanelRenderer::PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config)
+    : bitmaps_(bitmaps), config_(config) {}
+
+void PanelRenderer::lay_out(const Host& host) {
+  slots_.clear();
+  frames_.clear();
+  laid_out_for_.clear();
+  struct Window {
+    std::string title;
+    double width = 0, height = 0;
+    std::vector<std::size_t> slots;
+  };
+  std::vector<Window> windows(config_ ? config_->windows.size() : 0);
+  for (std::size_t w = 0; w < windows.size(); ++w) {
+    const PanelWindow& window = config_->windows[w];
+    windows[w].title = window.title.empty() ? window.section : window.title;
+    if (window.ident >= 0) windows[w].title += "  (" + std::to_string(window.ident) + ")";
+  }
+  Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}};
+  double flow_x = 0, flow_y = 0, flow_row = 0;
+
+  for (const auto& owned : host.gauges()) {
+    const PlacedGauge& g = *owned;
+    laid_out_for_.push_back(&g);
+    const double bw = std::max(1, g.size.width);
+    const double bh = std::max(1, g.size.height);
+    const Placement& p = g.placement;
+    double width = p.width > 0 ? p.width : bw;
+    double height = p.height > 0 ? p.height : bh * width / bw;
+    Window* window = nullptr;
+    double x = p.x, y = p.y;
+    if (p.window >= 0 && static_cast<std::size_t>(p.window) < windows.size()) {
+      window = &windows[p.window];
+    } else {
+      window = &loose;
+      width = bw;
+      height = bh;
+      if (flow_x > 0 && flow_x + width > kFlowWidth) {
+        flow_x = 0;
+        flow_y += flow_row + kMargin;
+        flow_row = 0;
+      }
+      x = flow_x;
+      y = flow_y;
+      flow_x += width + kMargin;
+      flow_row = std::max(flow_row, height);
+    }
+    window->width = std::max(window->width, x + width);
+    window->height = std::max(window->height, y + height);
+    window->slots.push_back(slots_.size());
+    slots_.push_back(Slot{.gauge = &g, .x = x, .y = y, .width = width, .height = height,
+                          .scratch = Image(static_cast<int>(bw), static_cast<int>(bh))});
+  }
+  if (!loose.slots.empty()) windows.push_back(std::move(loose));
+
+  // Frames in rows, each row as tall as its tallest frame.
+  double x = kMargin, y = kMargin, row = 0, total_width = 0;
+  for (Window& w : windows) {
+    if (w.slots.empty()) continue;
+    const double fw = std::ceil(w.width) + 2 * kMargin;
+    const double fh = std::ceil(w.height) + 2 * kMargin + kTitleBar;
+    if (x > kMargin && x + fw > kRowWidth) {
+      x = kMargin;
+      y += row + kMargin;
+      row = 0;
+    }
+    frames_.push_back(Frame{.title = w.title, .x = x, .y = y, .width = fw, .height = fh});
+    for (std::size_t i : w.slots) {
+      slots_[i].x += x + kMargin;
+      slots_[i].y += y + kMargin + kTitleBar;
+    }
+    x += fw + kMargin;
+    row = std::max(row, fh);
+    total_width = std::max(total_width, x);
+  }
+  picture_ = Image(static_cast<int>(std::max(1.0, total_width)),
+                   static_cast<int>(std::max(1.0, y + row + kMargin)));
+}
+
+const Image& PanelRenderer::render(const Host& host, const RenderOptions& options) {
+  bool same = laid_out_for_.size() == host.gauges().size();
+  for (std::size_t i = 0; same && i < laid_out_for_.size(); ++i) {
+    same = laid_out_for_[i] == host.gauges()[i].get();
+  }
+  if (!same || picture_.empty()) lay_out(host);
+  if (picture_.empty()) return picture_;
+
+  cairo_t* cr = cairo_create(picture_.surface());
+  const double light = options.night ? 0.35 : 1.0;
+  cairo_set_source_rgb(cr, 0.08 * light, 0.08 * light, 0.09 * light);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 13);
+  for (const Frame& f : frames_) {
+    cairo_set_source_rgb(cr, 0.17 * light, 0.18 * light, 0.20 * light);
+    cairo_rectangle(cr, f.x, f.y, f.width, f.height);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.26 * light, 0.28 * light, 0.31 * light);
+    cairo_rectangle(cr, f.x, f.y, f.width, kTitleBar);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.85 * light, 0.86 * light, 0.88 * light);
+    cairo_move_to(cr, f.x + 8, f.y + 17);
+    cairo_show_text(cr, f.title.c_str());
+  }
+  for (Slot& slot : slots_) {
+    if (slot.scratch.empty()) continue;
+    slot.scratch.clear();
+    cairo_t* gc = cairo_create(slot.scratch.surface());
+    draw_gauge(gc, *slot.gauge, bitmaps_, options);
+    cairo_destroy(gc);
+    cairo_save(cr);
+    cairo_translate(cr, slot.x, slot.y);
+    cairo_scale(cr, slot.width / slot.scratch.width(), slot.height / slot.scratch.height());
+    cairo_set_source_surface(cr, slot.scratch.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  return picture_;
+}
+
+}  // namespace panelhost
