@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/numeric.h"
+
 namespace panelhost {
 namespace {
 
@@ -10,6 +12,22 @@ namespace {
 constexpr ModelRule kRules[] = {
     {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
     {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
+    // Engine tank selectors (integer tank codes): off, all, left main, right
+    // main, and the code given.
+    {.event = 65955, .effect = ModelEffect::SetInt32To, .token = 307, .target = 0},
+    {.event = 65956, .effect = ModelEffect::SetInt32To, .token = 307, .target = 1},
+    {.event = 65957, .effect = ModelEffect::SetInt32To, .token = 307, .target = 2},
+    {.event = 65958, .effect = ModelEffect::SetInt32To, .token = 307, .target = 3},
+    {.event = 65962, .effect = ModelEffect::SetInt32, .token = 307},
+    {.event = 66340, .effect = ModelEffect::Toggle, .token = 891},  // left boost pump 2
+    {.event = 66341, .effect = ModelEffect::Toggle, .token = 892},  // right boost pump 2
+    {.event = 66494, .effect = ModelEffect::Toggle, .token = 895},  // left LP cock
+    {.event = 66495, .effect = ModelEffect::Toggle, .token = 896},  // right LP cock
+    {.event = 66516, .effect = ModelEffect::SetInt32To, .token = 906, .target = 0},
+    {.event = 66517, .effect = ModelEffect::SetInt32To, .token = 906, .target = 1},
+    {.event = 66518, .effect = ModelEffect::SetInt32To, .token = 906, .target = 2},
+    {.event = 66519, .effect = ModelEffect::SetInt32To, .token = 906, .target = 3},
+    {.event = 66523, .effect = ModelEffect::SetInt32, .token = 906},
 };
 
 constexpr bool by_event(const ModelRule& a, const ModelRule& b) { return a.event < b.event; }
@@ -22,6 +40,9 @@ void apply(SimState& sim, const ModelRule& rule, int32_t value) {
       break;
     case ModelEffect::SetInt32:
       sim.set_int32(rule.token, value);
+      break;
+    case ModelEffect::SetInt32To:
+      sim.set_int32(rule.token, panel::saturating_truncate<int32_t>(rule.target));
       break;
     case ModelEffect::Toggle:
       sim.set_float(rule.token, sim.number(rule.token) != 0 ? 0.0 : 1.0);
