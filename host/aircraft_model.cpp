@@ -10,8 +10,16 @@ namespace {
 
 // Sorted by event id; several rules may share one event.
 constexpr ModelRule kRules[] = {
+    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 128},  // both power levers
+    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 163},
+    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 129},  // both propeller levers
+    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 164},
+    {.event = 65820, .effect = ModelEffect::SetFloat, .token = 128},  // left power lever
+    {.event = 65821, .effect = ModelEffect::SetFloat, .token = 163},  // right power lever
     {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
     {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
+    {.event = 65923, .effect = ModelEffect::SetFloat, .token = 129},  // left propeller lever
+    {.event = 65924, .effect = ModelEffect::SetFloat, .token = 164},  // right propeller lever
     // Engine tank selectors (integer tank codes): off, all, left main, right
     // main, and the code given.
     {.event = 65955, .effect = ModelEffect::SetInt32To, .token = 307, .target = 0},

@@ -1,6 +1,8 @@
 #include "host/panel_host.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/numeric.h"
 #include "host/aircraft_model.h"
@@ -18,6 +20,28 @@ thread_local Host* t_active_host = nullptr;
 
 // An element chain longer than this has lost its end.
 constexpr int kMaxElements = 4096;
+
+// The element-list calls logged as frame calls; update and draw come every
+// tick and are only counted.
+std::optional<FrameCall> frame_call_of(ListOp op) {
+  switch (op) {
+    case ListOp::Query:
+      return FrameCall::ListQuery;
+    case ListOp::Install:
+      return FrameCall::ListInstall;
+    case ListOp::Initialize:
+      return FrameCall::ListInitialize;
+    case ListOp::Generate:
+      return FrameCall::ListGenerate;
+    case ListOp::Kill:
+      return FrameCall::ListKill;
+    case ListOp::Update:
+    case ListOp::Draw:
+    case ListOp::Count:
+      break;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -41,6 +65,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);
   resources_.load(options_.modules_dir + "/resources.tsv");
   sounds_.reserve(1024);
+  oldest_lookups_.reserve(64);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
@@ -284,6 +309,7 @@ void Host::unload() {
   }
   for (const auto& module : modules_) module->close();
   modules_.clear();
+  oldest_lookups_.clear();
 }
 
 // ---- Mouse --------------------------------------------------------------------
@@ -378,10 +404,15 @@ std::vector<uint32_t> Host::help_ids(const PlacedGauge& gauge) const {
 
 // ---- Service operations ---------------------------------------------------------
 
+void Host::record_frame_call(FrameCall call, uint32_t token) {
+  frame_calls_.push_back({call, current_gauge_, token, ticks_});
+}
+
 void Host::serve_list_op(ListOp op, panel::Element* element, uint32_t) {
   ListOpRecord& record = list_ops_[static_cast<int>(op)];
   ++record.count;
   record.last = element;
+  if (std::optional<FrameCall> call = frame_call_of(op)) record_frame_call(*call);
   PlacedGauge* gauge = gauge_of_background(element);
   if (gauge == nullptr) return;
   switch (op) {
@@ -405,10 +436,12 @@ void Host::serve_list_op(ListOp op, panel::Element* element, uint32_t) {
 
 void Host::serve_mouse_install(const panel::MouseRect* list, panel::GaugeHeader* header,
                                panel::PixelSize size) {
+  record_frame_call(FrameCall::MouseInstall);
   if (PlacedGauge* gauge = gauge_of_header(header)) gauge->mouse.build(list, size);
 }
 
 void Host::serve_mouse_register(const panel::MouseRect*, panel::GaugeHeader* header, bool on) {
+  record_frame_call(on ? FrameCall::MouseRegister : FrameCall::MouseUnregister);
   if (PlacedGauge* gauge = gauge_of_header(header)) gauge->mouse_active = on;
 }
 
@@ -418,15 +451,23 @@ void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
 }
 
 void Host::serve_initialize_var(panel::TokenRecord* token) {
-  if (token != nullptr) refresh(*token);
+  if (token == nullptr) return;
+  record_frame_call(FrameCall::InitializeVar, token->id);
+  refresh(*token);
 }
 
 void Host::serve_lookup_var(panel::TokenRecord* token) {
   if (token == nullptr) return;
-  if (current_oldest_ && token->host_ref == nullptr) {
-    // The oldest format binds a record with initialize_var before reading it.
-    diagnostics_.push_back("token " + std::to_string(token->id) +
-                           " read with lookup_var before initialize_var");
+  if (current_oldest_) {
+    if (token->host_ref == nullptr) {
+      // The oldest format binds a record with initialize_var before reading it.
+      diagnostics_.push_back("token " + std::to_string(token->id) +
+                             " read with lookup_var before initialize_var");
+    }
+    if (std::find(oldest_lookups_.begin(), oldest_lookups_.end(), token) == oldest_lookups_.end()) {
+      oldest_lookups_.push_back(token);
+      record_frame_call(FrameCall::FirstLookupVar, token->id);
+    }
   }
   refresh(*token);
 }

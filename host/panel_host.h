@@ -95,6 +95,31 @@ struct ListOpRecord {
   panel::Element* last = nullptr;  // the element it was last called with
 };
 
+// The calls into the host that belong to a gauge's life rather than to a
+// tick, in the order they were made: every element-list call except update
+// and draw (which are only counted), the mouse-list calls, initialize_var,
+// and the first lookup_var of each token record of an oldest-format gauge.
+enum class FrameCall : uint8_t {
+  ListQuery,
+  ListInstall,
+  ListInitialize,
+  ListGenerate,
+  ListKill,
+  MouseInstall,
+  MouseRegister,
+  MouseUnregister,
+  InitializeVar,
+  FirstLookupVar,
+};
+
+struct FrameCallRecord {
+  FrameCall call;
+  int gauge;       // placed gauge whose code made the call, -1 when none
+  uint32_t token;  // token number of the record, for the token calls
+  uint64_t tick;
+  bool operator==(const FrameCallRecord&) const = default;
+};
+
 class Host {
   // Marks a call into module code: which host serves it and on behalf of
   // which placed gauge, so key events and sounds are attributed to their
@@ -161,6 +186,7 @@ class Host {
   bool model_enabled() const { return model_enabled_; }
   const ResourceTable& resources() const { return resources_; }
   const ListOpRecord& list_op(ListOp op) const { return list_ops_[static_cast<int>(op)]; }
+  const std::vector<FrameCallRecord>& frame_calls() const { return frame_calls_; }
   // Protocol slips of a module, such as reading a token of the oldest format
   // before binding it.
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
@@ -196,6 +222,7 @@ class Host {
   void bind_element_tokens(PlacedGauge& gauge);
   void update_elements(PlacedGauge& gauge);
   void refresh(panel::TokenRecord& token);
+  void record_frame_call(FrameCall call, uint32_t token = 0);
   double run_source(panel::Element* element, panel::ElementSource& source, bool oldest);
   int32_t call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                        uint32_t flags);
@@ -214,6 +241,9 @@ class Host {
   std::vector<SoundRecord> sounds_;
   std::vector<FileRecord> files_;
   std::vector<std::string> diagnostics_;
+  std::vector<FrameCallRecord> frame_calls_;
+  // Token records of oldest-format gauges read with lookup_var so far.
+  std::vector<const panel::TokenRecord*> oldest_lookups_;
   std::array<ListOpRecord, static_cast<int>(ListOp::Count)> list_ops_{};
   uint64_t ticks_ = 0;
   bool model_enabled_ = true;

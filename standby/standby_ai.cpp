@@ -1,10 +1,18 @@
 // Standby attitude indicator "QMRT_KX4_STBY_AI", in the oldest gauge format.
+// A pitch-and-bank sphere (a sprite the panel system shifts by 2.8 pixels per
+// degree of pitch, token 78, within ±43 degrees, and turns against the bank,
+// token 80, in degrees), a bank pointer turning about the instrument's centre,
+// and a red OFF flag, shown beyond ±50 degrees of pitch or while token 136
+// reads below 100. Nothing is written and no key event is sent; the caging
+// knob is only part of the bezel picture.
+//
 // The gauge record has no mouse list or service callback of its own: its own
 // seven routines install and register the mouse list and keep the module's
-// token record (token 136; below 100 the OFF flag shows) up to date.
-// So far only the bezel is drawn; the sphere, bank pointer and OFF flag are
-// still to come.
+// token record for token 136 up to date. In this format each update callback
+// receives its source's token record.
 #include "standby/standby_ai.h"
+
+#include <iterator>
 
 #include "core/module_frame.h"
 #include "core/panel_service.h"
@@ -27,15 +35,88 @@ constexpr MouseRect kMouse[] = {
     mouse_end(),
 };
 
+constexpr double kPitchLimit = 43;  // degrees: the sphere stops at ±120.4 pixels
+constexpr double kFlagPitch = 50;   // degrees beyond which the OFF flag shows
+// Token 136 from here up: the instrument has what it needs to show attitude.
+constexpr double kPowerValid = 100;
+// Icon values: the flag is seen for 1.0 and not seen for -1.0.
+constexpr double kFlagShown = 1.0;
+constexpr double kFlagHidden = -1.0;
+
+// Sphere pitch: token 78 limited to ±43 degrees.
+double sphere_pitch(TokenRecord* pitch) {
+  const double v = pitch->value;
+  if (v > kPitchLimit) return kPitchLimit;
+  if (v < -kPitchLimit) return -kPitchLimit;
+  return v;
+}
+
+// Bank pointer: token 80 plus 90 degrees. The pointer is drawn along its own
+// +x axis; the quarter turn points it down at the bank scale on the lower arc
+// with the wings level.
+double bank_pointer(TokenRecord* bank) { return bank->value + 90; }
+
+// OFF flag: beyond ±50 degrees of pitch, or while token 136 as last refreshed
+// reads below 100. Token 136 is refreshed after the element updates, so the
+// flag follows it one tick late.
+double off_flag(TokenRecord* pitch) {
+  const double v = pitch->value;
+  if (v > kFlagPitch || v < -kFlagPitch) return kFlagShown;
+  if (stby_power_var.value < kPowerValid) return kFlagShown;
+  return kFlagHidden;
+}
+
 constexpr Element bezel() {
   Element e = static_image(255, 0x11);
   e.failure = kFailure;
   return e;
 }
 
+constexpr Element sphere() {
+  return {.kind = ElementKind::Sprite,
+          .resource_id = 4096,
+          .position = {47, 68},
+          .pivot = {166, 167},  // texture centre
+          .failure = kFailure,
+          .draw_flags = 0x11,
+          .source = {.scale = 1.0},
+          .source_y = {.token = {.id = 78}, .token_update = sphere_pitch, .scale = 2.8},
+          .source_rotation = {.token = {.id = 80}, .scale = -1.0},
+          .texture_scale_x = 0.65f,
+          .texture_scale_y = 0.65f,
+          .extra_words = {74, 86}};
+}
+
+constexpr Element bank_needle() {
+  return {.kind = ElementKind::Needle,
+          .resource_id = 4112,
+          .position = {165, 167},
+          .pivot = {-66, 16},
+          .failure = kFailure,
+          .draw_flags = 0x3,
+          .source = {.token = {.id = 80}, .token_update = bank_pointer},
+          .table = nullptr,
+          .table_count = 0,
+          .extra_words = {30, 167}};
+}
+
+constexpr Element flag() {
+  return {.kind = ElementKind::Icon,
+          .resource_id = 4128,
+          .position = {74, 116},
+          .failure = kFailure,
+          .draw_flags = 0x7,
+          .source = {.token = {.id = 78}, .token_update = off_flag},
+          .icon_mode = 1};
+}
+
 constinit ElementChain chain{&stby_ai_gauge, {
-    bezel(),  // 0: bezel with the sphere window and bank scale
+    bezel(),        // 0: bezel with the sphere window and bank scale
+    sphere(),       // 1: pitch-and-bank sphere
+    bank_needle(),  // 2: bank pointer
+    flag(),         // 3: red OFF flag
 }};
+static_assert(std::size(chain.elements) == 4);
 
 Element* background() { return chain.list[0]; }
 
