@@ -70,7 +70,7 @@ inline constexpr uint32_t kElementCount = 28;
 
 // ---- Module variables (documented names; 0/1 integers unless stated) ----
 
-extern double ext_tank_level_left;  // percent, last "(A:FUEL TANK EXTERNAL1 LEVEL,percent)"
+extern double ext_tank_level_left;   // percent, last "(A:FUEL TANK EXTERNAL1 LEVEL,percent)"
 extern double ext_tank_level_right;  // percent, last "(A:FUEL TANK EXTERNAL2 LEVEL,percent)"
 extern int32_t lp_cock_guard_open_left;
 extern int32_t lp_cock_guard_open_right;
@@ -195,8 +195,7 @@ inline bool above_40(const panel::TokenRecord& main_tank) {
 }
 
 inline void evaluate_ext_tank(const FuelSide& side) {
-  panel::execute_calculator_code(side.ext_tank_expression, &side.ext_tank_level, nullptr,
-                                 nullptr);
+  panel::execute_calculator_code(side.ext_tank_expression, &side.ext_tank_level, nullptr, nullptr);
 }
 inline void evaluate_ext_tanks() {
   evaluate_ext_tank(kSides[0]);

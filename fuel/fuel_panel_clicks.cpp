@@ -196,32 +196,32 @@ template <LampButtonTimers& Timers>
 constexpr MouseAreas mouse_areas() {
   return {{
       mouse_parent({0, 0, 0, 0}),
-      mouse_parent({145, 0, 135, 130}, 0xab27),                          // LP cocks
+      mouse_parent({145, 0, 135, 130}, 0xab27),                                    // LP cocks
       mouse_child({0, 78, 56, 40}, kCursorHand, kClick, lp_cock_guard_click<0>),   // LH guard
       mouse_child({80, 78, 56, 40}, kCursorHand, kClick, lp_cock_guard_click<1>),  // RH guard
       mouse_child({0, 0, 56, 70}, kCursorHand, kClick, lp_cock_switch_click<0>),   // LH cock
       mouse_child({80, 0, 56, 70}, kCursorHand, kClick, lp_cock_switch_click<1>),  // RH cock
       mouse_end_parent(),
-      mouse_parent({23, 42, 114, 109}, 0xab14),                          // LH boost pumps
-      mouse_child({57, 0, 57, 109}, kCursorHand, kClick, boost_pump_1_click<0>),   // LH pump 1
-      mouse_child({0, 0, 56, 109}, kCursorHand, kClick, boost_pump_2_click<0>),    // LH pump 2
+      mouse_parent({23, 42, 114, 109}, 0xab14),                                   // LH boost pumps
+      mouse_child({57, 0, 57, 109}, kCursorHand, kClick, boost_pump_1_click<0>),  // LH pump 1
+      mouse_child({0, 0, 56, 109}, kCursorHand, kClick, boost_pump_2_click<0>),   // LH pump 2
       mouse_end_parent(),
-      mouse_parent({286, 45, 114, 109}, 0xab14),                         // RH boost pumps
-      mouse_child({0, 0, 56, 109}, kCursorHand, kClick, boost_pump_1_click<1>),    // RH pump 1
-      mouse_child({57, 0, 56, 109}, kCursorHand, kClick, boost_pump_2_click<1>),   // RH pump 2
+      mouse_parent({286, 45, 114, 109}, 0xab14),                                  // RH boost pumps
+      mouse_child({0, 0, 56, 109}, kCursorHand, kClick, boost_pump_1_click<1>),   // RH pump 1
+      mouse_child({57, 0, 56, 109}, kCursorHand, kClick, boost_pump_2_click<1>),  // RH pump 2
       mouse_end_parent(),
-      mouse_parent({133, 221, 63, 88}, 0xaa42),                          // LH transfer
+      mouse_parent({133, 221, 63, 88}, 0xaa42),                                    // LH transfer
       mouse_child({0, 0, 63, 54}, kCursorHand, kClick, transfer_switch_click<0>),  // PUMP ON/OFF
       mouse_child({0, 55, 63, 34}, kCursorDownArrow, kClick, transfer_test_click<0>),  // TEST
       mouse_end_parent(),
       mouse_child({92, 251, 30, 29}, kCursorDownArrow, kClick, lamp_button_click<0, Timers>),
-      mouse_parent({220, 221, 63, 88}, 0xaa42),                          // RH transfer
+      mouse_parent({220, 221, 63, 88}, 0xaa42),                                    // RH transfer
       mouse_child({0, 0, 63, 54}, kCursorHand, kClick, transfer_switch_click<1>),  // PUMP ON/OFF
       mouse_child({0, 55, 63, 34}, kCursorDownArrow, kClick, transfer_test_click<1>),  // TEST
       mouse_end_parent(),
       mouse_child({298, 254, 30, 29}, kCursorDownArrow, kClick, lamp_button_click<1, Timers>),
-      mouse_parent({176, 160, 69, 60}, 0xa43c),                          // crossfeed
-      mouse_child({0, 0, 69, 60}, kCursorHand, kClick, crossfeed_knob_click),      // knob
+      mouse_parent({176, 160, 69, 60}, 0xa43c),                                // crossfeed
+      mouse_child({0, 0, 69, 60}, kCursorHand, kClick, crossfeed_knob_click),  // knob
       mouse_end_parent(),
       mouse_end_parent(),
       mouse_end(),
@@ -233,8 +233,7 @@ constexpr MouseAreas mouse_areas() {
 // The lists are exactly full: the last record ends them.
 constinit const MouseAreas fuel_panel_mouse = mouse_areas<fuel_panel_button_timers>();
 constinit const MouseAreas fuel_panel_vc_mouse = mouse_areas<fuel_panel_vc_button_timers>();
-static_assert(mouse_areas<fuel_panel_button_timers>().at[kMouseRecords - 1].kind ==
-              MouseKind::End);
+static_assert(mouse_areas<fuel_panel_button_timers>().at[kMouseRecords - 1].kind == MouseKind::End);
 static_assert(mouse_areas<fuel_panel_button_timers>().at[kMouseRecords - 2].kind ==
               MouseKind::EndParent);
 

@@ -17,8 +17,8 @@ using namespace panel;
 enum Need : int8_t { kNo = 0, kYes = 1, kAny = 2 };
 
 struct Rule {
-  Need e1, m1, e2, m2;
-  int32_t t1, t2;  // tank codes for engine 1 and engine 2
+  Need e1, m1, e2, m2;  // in this order in every table below
+  int32_t t1, t2;       // tank codes for engine 1 and engine 2
 };
 
 struct Combination {
@@ -33,35 +33,35 @@ constexpr int32_t R = kTankRightMain;
 constexpr int32_t X1 = kTankExternal1;
 constexpr int32_t X2 = kTankExternal2;
 
-//                                E1    M1    E2    M2    t1  t2
+// Each rule names the conditions it needs; the others may be either way.
 constexpr Rule kBothPumpsBothTransfers[] = {
-    {kYes, kAny, kYes, kAny, X1, X2},
-    {kNo, kYes, kNo, kYes, L, R},
-    {kNo, kNo, kYes, kAny, X2, X2},
-    {kYes, kAny, kNo, kNo, X1, X1},
-    {kNo, kAny, kNo, kNo, L, L},
-    {kNo, kNo, kNo, kAny, R, R},
-    {kYes, kAny, kNo, kYes, X1, R},
-    {kNo, kYes, kYes, kAny, L, X2},
+    {kYes, kAny, kYes, kAny, X1, X2},  // E1, E2
+    {kNo, kYes, kNo, kYes, L, R},      // M1, not E1, M2, not E2
+    {kNo, kNo, kYes, kAny, X2, X2},    // not M1, not E1, E2
+    {kYes, kAny, kNo, kNo, X1, X1},    // E1, not M2, not E2
+    {kNo, kAny, kNo, kNo, L, L},       // not E1, not M2, not E2
+    {kNo, kNo, kNo, kAny, R, R},       // not M1, not E1, not E2
+    {kYes, kAny, kNo, kYes, X1, R},    // E1, M2, not E2
+    {kNo, kYes, kYes, kAny, L, X2},    // M1, not E1, E2
 };
 constexpr Rule kBothPumpsNoTransfer[] = {
-    {kAny, kYes, kAny, kYes, L, R},
-    {kAny, kYes, kAny, kNo, L, L},
-    {kAny, kAny, kAny, kAny, R, R},
+    {kAny, kYes, kAny, kYes, L, R},  // M1, M2
+    {kAny, kYes, kAny, kNo, L, L},   // M1, not M2
+    {kAny, kAny, kAny, kAny, R, R},  // otherwise
 };
 constexpr Rule kBothPumpsLeftTransfer[] = {
-    {kYes, kAny, kAny, kYes, X1, R},
-    {kYes, kAny, kAny, kNo, X1, X1},
-    {kNo, kAny, kAny, kNo, L, L},
-    {kNo, kNo, kAny, kYes, R, R},
-    {kNo, kYes, kAny, kYes, L, R},
+    {kYes, kAny, kAny, kYes, X1, R},  // E1, M2
+    {kYes, kAny, kAny, kNo, X1, X1},  // E1, not M2
+    {kNo, kAny, kAny, kNo, L, L},     // not E1, not M2
+    {kNo, kNo, kAny, kYes, R, R},     // not M1, not E1, M2
+    {kNo, kYes, kAny, kYes, L, R},    // M1, not E1, M2
 };
 constexpr Rule kBothPumpsRightTransfer[] = {
-    {kAny, kYes, kYes, kAny, L, X2},
-    {kAny, kNo, kYes, kAny, X2, X2},
-    {kAny, kAny, kNo, kNo, L, L},
-    {kAny, kNo, kNo, kYes, R, R},
-    {kAny, kYes, kNo, kYes, L, R},
+    {kAny, kYes, kYes, kAny, L, X2},  // M1, E2
+    {kAny, kNo, kYes, kAny, X2, X2},  // not M1, E2
+    {kAny, kAny, kNo, kNo, L, L},     // not M2, not E2
+    {kAny, kNo, kNo, kYes, R, R},     // not M1, M2, not E2
+    {kAny, kYes, kNo, kYes, L, R},    // M1, M2, not E2
 };
 constexpr Rule kLeftPumpLeftTransfer[] = {
     {kYes, kAny, kAny, kAny, X1, X1},

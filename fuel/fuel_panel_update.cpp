@@ -61,8 +61,8 @@ void show_crossfeed(Element* background, bool open) {
 void recognise_crossfeed(Element* background, const Selectors& s) {
   const int32_t s1 = s.code[0];
   const int32_t s2 = s.code[1];
-  const bool crossed = s1 == kTankRightMain || s1 == kTankExternal2 || s2 == kTankLeftMain ||
-                       s2 == kTankExternal1;
+  const bool crossed =
+      s1 == kTankRightMain || s1 == kTankExternal2 || s2 == kTankLeftMain || s2 == kTankExternal1;
   if (crossed && token_int32(crossfeed_var) != 0) {
     show_crossfeed(background, true);
     play_click("sound\\qmrt_rsw_cl1.wav");
@@ -187,8 +187,7 @@ void run_transfer_test(Element* background, const FuelSide& side, LampButtonTime
   timer = kTestLockout;
 }
 
-void run_lamp_button_display(Element* background, const FuelSide& side,
-                             LampButtonTimers& timers) {
+void run_lamp_button_display(Element* background, const FuelSide& side, LampButtonTimers& timers) {
   uint8_t& button_timer = timers.*side.ext_button_timer;
   if (button_timer == 0) return;
   ++button_timer;  // at most 18 before the step

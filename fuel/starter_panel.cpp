@@ -52,8 +52,8 @@ struct StarterSide {
 };
 
 constinit const StarterSide kSides[2] = {
-    {start_guard_open_left, start_switch_left, manual_ignition_left, kLhLeverStart,
-     kLhLeverManual, kLhGuard, 65932, 65930, 1},
+    {start_guard_open_left, start_switch_left, manual_ignition_left, kLhLeverStart, kLhLeverManual,
+     kLhGuard, 65932, 65930, 1},
     {start_guard_open_right, start_switch_right, manual_ignition_right, kRhLeverStart,
      kRhLeverManual, kRhGuard, 65938, 65936, 0},
 };
@@ -118,7 +118,8 @@ int32_t to_start_click(PointerRecord*, uint32_t) {
 template <int S>
 int32_t to_off_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
-  if (side.guard_open == 1 && (side.start_switch == kStart || side.start_switch == kManualIgnition)) {
+  if (side.guard_open == 1 &&
+      (side.start_switch == kStart || side.start_switch == kManualIgnition)) {
     play_click("sound\\Click4.wav");
     post_key_event(side.start_event, 0);
     side.manual_ignition = 0;
@@ -163,16 +164,16 @@ constexpr uint32_t kClick = kMouseLeftSingle;
 
 constexpr MouseRect kStarterMouse[] = {
     mouse_parent({0, 0, 0, 0}),
-    mouse_parent({0, 0, 115, 124}, 0xab63),                                     // ENGINE LH
-    mouse_child({0, 0, 24, 123}, kCursorHand, kClick, guard_click<0>),          // guard
-    mouse_child({25, 0, 67, 55}, kCursorUpArrow, kClick, to_start_click<0>),    // START
-    mouse_child({25, 56, 67, 34}, kCursorHand, kClick, to_off_click<0>),        // OFF
+    mouse_parent({0, 0, 115, 124}, 0xab63),                                       // ENGINE LH
+    mouse_child({0, 0, 24, 123}, kCursorHand, kClick, guard_click<0>),            // guard
+    mouse_child({25, 0, 67, 55}, kCursorUpArrow, kClick, to_start_click<0>),      // START
+    mouse_child({25, 56, 67, 34}, kCursorHand, kClick, to_off_click<0>),          // OFF
     mouse_child({25, 91, 67, 55}, kCursorDownArrow, kClick, to_manual_click<0>),  // MAN. IGN.
     mouse_end_parent(),
-    mouse_parent({116, 0, 115, 124}, 0xab64),                                   // ENGINE RH
-    mouse_child({91, 0, 24, 123}, kCursorHand, kClick, guard_click<1>),         // guard
-    mouse_child({11, 0, 67, 55}, kCursorUpArrow, kClick, to_start_click<1>),    // START
-    mouse_child({11, 56, 67, 34}, kCursorHand, kClick, to_off_click<1>),        // OFF
+    mouse_parent({116, 0, 115, 124}, 0xab64),                                     // ENGINE RH
+    mouse_child({91, 0, 24, 123}, kCursorHand, kClick, guard_click<1>),           // guard
+    mouse_child({11, 0, 67, 55}, kCursorUpArrow, kClick, to_start_click<1>),      // START
+    mouse_child({11, 56, 67, 34}, kCursorHand, kClick, to_off_click<1>),          // OFF
     mouse_child({11, 91, 67, 55}, kCursorDownArrow, kClick, to_manual_click<1>),  // MAN. IGN.
     mouse_end_parent(),
     mouse_end_parent(),

@@ -61,7 +61,9 @@ class FuelPanelTest : public ::testing::Test {
   bool shown(uint32_t index, const char* name = kPanel) {
     return (gauge(name).elements.at(index).element->draw_flags & panel::kDrawHidden) == 0;
   }
-  void click(Point p, const char* name = kPanel) { ASSERT_TRUE(host_.click(gauge(name), p.x, p.y)); }
+  void click(Point p, const char* name = kPanel) {
+    ASSERT_TRUE(host_.click(gauge(name), p.x, p.y));
+  }
 
   std::size_t mark() { return host_.sim().keys().size(); }
   std::vector<Key> keys_since(std::size_t from) const { return paneltest::keys_since(host_, from); }
@@ -73,7 +75,8 @@ class FuelPanelTest : public ::testing::Test {
   }
   std::vector<std::string> sounds_since(std::size_t from) const {
     std::vector<std::string> out;
-    for (std::size_t i = from; i < host_.sounds().size(); ++i) out.push_back(host_.sounds()[i].name);
+    for (std::size_t i = from; i < host_.sounds().size(); ++i)
+      out.push_back(host_.sounds()[i].name);
     return out;
   }
   std::size_t sound_mark() const { return host_.sounds().size(); }
@@ -200,8 +203,7 @@ TEST_F(FuelPanelTest, CrossfeedOpenSelectsTanksBySwitchCombinationAndTankConditi
              .transfer_left = tl,
              .transfer_right = tr});
     for (int conditions = 0; conditions < 16; ++conditions) {
-      const bool e1 = conditions & 1, m1 = conditions & 2, e2 = conditions & 4,
-                 m2 = conditions & 8;
+      const bool e1 = conditions & 1, m1 = conditions & 2, e2 = conditions & 4, m2 = conditions & 8;
       // Each condition at its boundary: 0.005 percent is empty, 40.0 is not above 40.
       calc(kExt1, e1 ? 0.0051 : 0.005);
       calc(kExt2, e2 ? 0.0051 : 0.005);
@@ -216,9 +218,9 @@ TEST_F(FuelPanelTest, CrossfeedOpenSelectsTanksBySwitchCombinationAndTankConditi
         selectors.push_back({5, targets->second});
       }
       for (auto [s1, s2] : selectors) {
-        SCOPED_TRACE(testing::Message() << "pumps " << pl << pr << " transfers " << tl << tr
-                                        << " E1 M1 E2 M2 " << e1 << m1 << e2 << m2
-                                        << " selectors " << s1 << "," << s2);
+        SCOPED_TRACE(testing::Message()
+                     << "pumps " << pl << pr << " transfers " << tl << tr << " E1 M1 E2 M2 " << e1
+                     << m1 << e2 << m2 << " selectors " << s1 << "," << s2);
         host_.sim().set_int32(307, s1);
         host_.sim().set_int32(906, s2);
         EXPECT_EQ(tick_keys(), selection_keys(targets, s1, s2));
@@ -238,15 +240,25 @@ TEST_F(FuelPanelTest, ClosingTheCrossfeedPutsEachEngineBackOnItsOwnSide) {
       {"right pump 1 only", {.crossfeed = true, .pump1_right = true}, {{65955, 0}, {66519, 0}}},
       {"no pump 1", {.crossfeed = true}, {{65955, 0}, {66516, 0}}},
       {"left transfer with fuel",
-       {.crossfeed = true, .pump1_left = true, .pump1_right = true, .transfer_left = true,
+       {.crossfeed = true,
+        .pump1_left = true,
+        .pump1_right = true,
+        .transfer_left = true,
         .ext1 = 50},
        {{65962, 9}, {66519, 0}}},
       {"right transfer, external 2 empty",
-       {.crossfeed = true, .pump1_left = true, .pump1_right = true, .transfer_right = true,
-        .ext1 = 50, .ext2 = 0.005},
+       {.crossfeed = true,
+        .pump1_left = true,
+        .pump1_right = true,
+        .transfer_right = true,
+        .ext1 = 50,
+        .ext2 = 0.005},
        {{65957, 0}, {66519, 0}}},
       {"right transfer with fuel",
-       {.crossfeed = true, .pump1_left = true, .pump1_right = true, .transfer_right = true,
+       {.crossfeed = true,
+        .pump1_left = true,
+        .pump1_right = true,
+        .transfer_right = true,
         .ext2 = 50},
        {{65957, 0}, {66523, 10}}},
   };
@@ -278,7 +290,7 @@ TEST_F(FuelPanelTest, SelectorOnAllTanksOrAnUnknownCodeIsReplacedInTheSameUpdate
     int32_t after;
   };
   const Case cases[] = {
-      {307, 1, 50, {65962, 9}, 9},  {307, 1, 0.005, {65957, 0}, 2}, {307, 7, 50, {65957, 0}, 2},
+      {307, 1, 50, {65962, 9}, 9},   {307, 1, 0.005, {65957, 0}, 2}, {307, 7, 50, {65957, 0}, 2},
       {906, 1, 50, {66523, 10}, 10}, {906, 1, 0.005, {66519, 0}, 3}, {906, -1, 50, {66519, 0}, 3},
   };
   for (const Case& c : cases) {
@@ -298,13 +310,13 @@ TEST_F(FuelPanelTest, CrossCodeOpensTheCrossfeedAndClicksOnlyWithToken308) {
     int32_t code;
     bool crossed;
   };
-  const Case cases[] = {{307, 3, true},  {307, 10, true}, {906, 2, true}, {906, 9, true},
+  const Case cases[] = {{307, 3, true},  {307, 10, true}, {906, 2, true},  {906, 9, true},
                         {307, 2, false}, {307, 9, false}, {906, 3, false}, {906, 10, false}};
   enum class Condition { Integer1, Integer0, Float1 };
   for (const Case& c : cases) {
     for (Condition condition : {Condition::Integer1, Condition::Integer0, Condition::Float1}) {
-      SCOPED_TRACE(testing::Message() << c.token << " = " << c.code << ", 308 form "
-                                      << static_cast<int>(condition));
+      SCOPED_TRACE(testing::Message()
+                   << c.token << " = " << c.code << ", 308 form " << static_cast<int>(condition));
       reload({kPanel});
       host_.set_model_enabled(false);
       // 308 is read as the integer in the first four bytes; a float 1.0 has
@@ -318,8 +330,9 @@ TEST_F(FuelPanelTest, CrossCodeOpensTheCrossfeedAndClicksOnlyWithToken308) {
       const bool recognised = c.crossed && condition == Condition::Integer1;
       std::size_t sounds = sound_mark();
       host_.tick();
-      EXPECT_EQ(sounds_since(sounds), recognised ? std::vector<std::string>{"sound\\qmrt_rsw_cl1.wav"}
-                                                 : std::vector<std::string>{});
+      EXPECT_EQ(sounds_since(sounds), recognised
+                                          ? std::vector<std::string>{"sound\\qmrt_rsw_cl1.wav"}
+                                          : std::vector<std::string>{});
       EXPECT_EQ(shown(kCrossfeedKnob), recognised);
       EXPECT_EQ(shown(kCrossfeedOn), recognised);
       EXPECT_EQ(shown(kCrossfeedOff), !recognised);
@@ -376,10 +389,8 @@ TEST_F(FuelPanelTest, DryTestOnTheSelectedExternalTankDiffersAtTheBoundary) {
     double level;
     std::vector<Key> keys;
   };
-  const Case cases[] = {{0, 0.005, {}},
-                        {0, 0.0049, {{65957, 0}}},
-                        {1, 0.005, {{66519, 0}}},
-                        {1, 0.0051, {}}};
+  const Case cases[] = {
+      {0, 0.005, {}}, {0, 0.0049, {{65957, 0}}}, {1, 0.005, {{66519, 0}}}, {1, 0.0051, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "side " << c.side << " level " << c.level);
     reload({kPanel});
@@ -494,7 +505,7 @@ TEST_F(FuelPanelTest, LampBlinksBetweenEmptyAndItsSteadyLevel) {
     double level;
     int period;  // 0: steady
   };
-  const Case cases[] = {{0, 0.1, 5}, {0, 0.0051, 5}, {0, 0.2, 0},
+  const Case cases[] = {{0, 0.1, 5},  {0, 0.0051, 5}, {0, 0.2, 0},
                         {1, 0.21, 7}, {1, 0.0051, 7}, {1, 0.22, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "side " << c.side << " level " << c.level);
@@ -653,74 +664,118 @@ TEST_F(FuelPanelTest, SwitchClicksSendTheirSelectorEvents) {
   const Case cases[] = {
       // Boost pump 1 on, crossfeed closed.
       {"pump on: left main", kLhPump1, {}, {{65957, 0}}},
-      {"pump on, transfer on: external", kLhPump1, {.transfer_left = true, .ext1 = 50},
+      {"pump on, transfer on: external",
+       kLhPump1,
+       {.transfer_left = true, .ext1 = 50},
        {{65962, 9}}},
       {"pump on, selector on a tank: external", kLhPump1, {.s1 = 2, .ext1 = 50}, {{65962, 9}}},
-      {"pump on, transfer on, external empty", kLhPump1, {.transfer_left = true, .ext1 = 0.005},
+      {"pump on, transfer on, external empty",
+       kLhPump1,
+       {.transfer_left = true, .ext1 = 0.005},
        {{65957, 0}}},
       // Boost pump 1 on, crossfeed open.
       {"open: main above 40", kLhPump1, {.crossfeed = true, .main1 = 40.5}, {{65957, 0}}},
-      {"open: main at 40 takes the right main", kLhPump1, {.crossfeed = true, .main1 = 40},
+      {"open: main at 40 takes the right main",
+       kLhPump1,
+       {.crossfeed = true, .main1 = 40},
        {{65958, 0}}},
-      {"open: transfer, engine 2 off too", kLhPump1,
-       {.crossfeed = true, .transfer_left = true, .ext1 = 50}, {{66523, 9}, {65962, 9}}},
-      {"open: transfer, engine 2 feeding", kLhPump1,
-       {.crossfeed = true, .transfer_left = true, .s2 = 3, .ext1 = 50}, {{65962, 9}}},
-      {"open: selector on, main above 40", kLhPump1, {.crossfeed = true, .s1 = 3, .main1 = 41},
+      {"open: transfer, engine 2 off too",
+       kLhPump1,
+       {.crossfeed = true, .transfer_left = true, .ext1 = 50},
+       {{66523, 9}, {65962, 9}}},
+      {"open: transfer, engine 2 feeding",
+       kLhPump1,
+       {.crossfeed = true, .transfer_left = true, .s2 = 3, .ext1 = 50},
+       {{65962, 9}}},
+      {"open: selector on, main above 40",
+       kLhPump1,
+       {.crossfeed = true, .s1 = 3, .main1 = 41},
        {{65957, 0}}},
-      {"open: main low, engine 2 feeding: all tanks", kLhPump1,
-       {.crossfeed = true, .s1 = 3, .s2 = 3}, {{65956, 0}}},
+      {"open: main low, engine 2 feeding: all tanks",
+       kLhPump1,
+       {.crossfeed = true, .s1 = 3, .s2 = 3},
+       {{65956, 0}}},
       {"open: main low, engine 2 off", kLhPump1, {.crossfeed = true, .s1 = 3}, {{65958, 0}}},
       // Boost pump 1 off.
       {"pump off, closed", kLhPump1, {.pump1_left = true, .s1 = 2}, {{65955, 0}}},
-      {"pump off, open, engine 2 off", kLhPump1, {.crossfeed = true, .pump1_left = true},
+      {"pump off, open, engine 2 off",
+       kLhPump1,
+       {.crossfeed = true, .pump1_left = true},
        {{65958, 0}}},
-      {"pump off, open, engine 2 on right main", kLhPump1,
-       {.crossfeed = true, .pump1_left = true, .s2 = 3}, {{65958, 0}}},
-      {"pump off, open, engine 2 on a dry external 2", kLhPump1,
-       {.crossfeed = true, .pump1_left = true, .s2 = 10, .ext2 = 0.005}, {{65958, 0}}},
-      {"pump off, open, engine 2 on external 2", kLhPump1,
+      {"pump off, open, engine 2 on right main",
+       kLhPump1,
+       {.crossfeed = true, .pump1_left = true, .s2 = 3},
+       {{65958, 0}}},
+      {"pump off, open, engine 2 on a dry external 2",
+       kLhPump1,
+       {.crossfeed = true, .pump1_left = true, .s2 = 10, .ext2 = 0.005},
+       {{65958, 0}}},
+      {"pump off, open, engine 2 on external 2",
+       kLhPump1,
        {.crossfeed = true, .pump1_left = true, .pump1_right = true, .s2 = 10, .ext2 = 50},
        {{65962, 10}}},
-      {"pump off, open, right pump 1 off", kLhPump1,
-       {.crossfeed = true, .pump1_left = true, .s2 = 2}, {{65955, 0}}},
-      {"pump off, open, right pump 1 on", kLhPump1,
-       {.crossfeed = true, .pump1_left = true, .pump1_right = true, .s2 = 2}, {{65962, 10}}},
+      {"pump off, open, right pump 1 off",
+       kLhPump1,
+       {.crossfeed = true, .pump1_left = true, .s2 = 2},
+       {{65955, 0}}},
+      {"pump off, open, right pump 1 on",
+       kLhPump1,
+       {.crossfeed = true, .pump1_left = true, .pump1_right = true, .s2 = 2},
+       {{65962, 10}}},
       // The right pump 1, mirrored.
       {"right pump on", kRhPump1, {}, {{66519, 0}}},
-      {"right: open, transfer, engine 1 off too", kRhPump1,
-       {.crossfeed = true, .transfer_right = true, .ext2 = 50}, {{65962, 10}, {66523, 10}}},
-      {"right: open, main low, engine 1 feeding", kRhPump1, {.crossfeed = true, .s1 = 2, .s2 = 2},
+      {"right: open, transfer, engine 1 off too",
+       kRhPump1,
+       {.crossfeed = true, .transfer_right = true, .ext2 = 50},
+       {{65962, 10}, {66523, 10}}},
+      {"right: open, main low, engine 1 feeding",
+       kRhPump1,
+       {.crossfeed = true, .s1 = 2, .s2 = 2},
        {{66517, 0}}},
-      {"right pump off, open, engine 1 off", kRhPump1, {.crossfeed = true, .pump1_right = true},
+      {"right pump off, open, engine 1 off",
+       kRhPump1,
+       {.crossfeed = true, .pump1_right = true},
        {{66518, 0}}},
-      {"right pump off, open, engine 1 on external 1", kRhPump1,
+      {"right pump off, open, engine 1 on external 1",
+       kRhPump1,
        {.crossfeed = true, .pump1_left = true, .pump1_right = true, .s1 = 9, .ext1 = 50},
        {{66523, 9}}},
       // Transfer switch to PUMP ON and back.
       {"transfer on from the main tank", kLhTransfer, {.s1 = 2, .ext1 = 50}, {{65962, 9}}},
-      {"transfer on, engine flag 0.5 is not stopped", kLhTransfer,
-       {.s1 = 2, .ext1 = 50, .engine1 = 0.5}, {{65962, 9}}},
+      {"transfer on, engine flag 0.5 is not stopped",
+       kLhTransfer,
+       {.s1 = 2, .ext1 = 50, .engine1 = 0.5},
+       {{65962, 9}}},
       {"transfer on, engine stopped", kLhTransfer, {.s1 = 2, .ext1 = 50, .engine1 = 0}, {}},
       {"transfer on, external empty", kLhTransfer, {.s1 = 2, .ext1 = 0.005}, {}},
       {"transfer on, selector off", kLhTransfer, {.ext1 = 50}, {}},
-      {"transfer on, open, engine 2 on the left main too", kLhTransfer,
-       {.crossfeed = true, .s1 = 2, .s2 = 2, .ext1 = 50}, {{66523, 9}, {65962, 9}}},
-      {"transfer off from external 1", kLhTransfer,
-       {.transfer_left = true, .s1 = 9, .ext1 = 50}, {{65957, 0}}},
-      {"transfer off, open, both on external 1", kLhTransfer,
+      {"transfer on, open, engine 2 on the left main too",
+       kLhTransfer,
+       {.crossfeed = true, .s1 = 2, .s2 = 2, .ext1 = 50},
+       {{66523, 9}, {65962, 9}}},
+      {"transfer off from external 1",
+       kLhTransfer,
+       {.transfer_left = true, .s1 = 9, .ext1 = 50},
+       {{65957, 0}}},
+      {"transfer off, open, both on external 1",
+       kLhTransfer,
        {.crossfeed = true, .transfer_left = true, .s1 = 9, .s2 = 9, .ext1 = 50},
        {{66518, 0}, {65957, 0}}},
-      {"transfer off from the main tank", kLhTransfer,
-       {.transfer_left = true, .s1 = 2, .ext1 = 50}, {}},
+      {"transfer off from the main tank",
+       kLhTransfer,
+       {.transfer_left = true, .s1 = 2, .ext1 = 50},
+       {}},
       {"right transfer on", kRhTransfer, {.s2 = 3, .ext2 = 50}, {{66523, 10}}},
-      {"right transfer off, open, both on external 2", kRhTransfer,
+      {"right transfer off, open, both on external 2",
+       kRhTransfer,
        {.crossfeed = true, .transfer_right = true, .s1 = 10, .s2 = 10, .ext2 = 50},
        {{65958, 0}, {66519, 0}}},
       // Transfer TEST.
       {"test from the main tank", kLhTest, {.s1 = 2, .ext1 = 50}, {{65962, 9}}},
-      {"test, open, engine 2 on the left main too", kLhTest,
-       {.crossfeed = true, .s1 = 2, .s2 = 2, .ext1 = 50}, {{66523, 9}, {65962, 9}}},
+      {"test, open, engine 2 on the left main too",
+       kLhTest,
+       {.crossfeed = true, .s1 = 2, .s2 = 2, .ext1 = 50},
+       {{66523, 9}, {65962, 9}}},
       {"test, external empty", kLhTest, {.s1 = 2, .ext1 = 0.005}, {}},
       {"test, selector off", kLhTest, {.ext1 = 50}, {}},
       {"right test", kRhTest, {.s2 = 3, .ext2 = 50}, {{66523, 10}}},
@@ -742,9 +797,9 @@ TEST_F(FuelPanelTest, FirstUpdateShowsEverySwitchOff) {
                      kRhTransferOff, kCrossfeedOff, kLhCockGuard, kRhCockGuard}) {
     EXPECT_TRUE(shown(i)) << i;
   }
-  for (uint32_t i : {kLhPump1On, kLhPump2On, kRhPump1On, kRhPump2On, kLhTransferOn,
-                     kRhTransferOn, kLhTransferTest, kRhTransferTest, kLhLamp12, kRhLamp7,
-                     kLhLampPressed, kRhLampPressed, kCrossfeedKnob, kCrossfeedOn}) {
+  for (uint32_t i : {kLhPump1On, kLhPump2On, kRhPump1On, kRhPump2On, kLhTransferOn, kRhTransferOn,
+                     kLhTransferTest, kRhTransferTest, kLhLamp12, kRhLamp7, kLhLampPressed,
+                     kRhLampPressed, kCrossfeedKnob, kCrossfeedOn}) {
     EXPECT_FALSE(shown(i)) << i;
   }
   EXPECT_TRUE(host_.sim().keys().empty());
