@@ -1,6 +1,24 @@
-// Flap switch "Vintra Flapswitch" and flap position indicator "Vintra Flap Position Indicator".
-// So far only the face is drawn; the gauge logic is still to come.
+// Flap switch "Vintra Flapswitch" and flap position indicator "Vintra Flap
+// Position Indicator".
+//
+// The switch is a three-position lever (UP, 1, 2). Its upper half sends flap
+// event 65759, its lower half 65758; the simulator moves its flap handle
+// (token 328, 0 = up to 16383 = full) and the switch shows the lever image of
+// the detent the handle rests in. A change of token 892 while the lever rests
+// at 1 or 2 makes that lever image blink out for three ticks.
+//
+// The indicator moves a strip carrying the labels 2, 1 and UP behind its
+// window in proportion to the flap position (token 329, same scale). The
+// strip is shown only while the flaps rest near one of the three positions
+// and the annunciator has derived no flap command (`flap_command`); otherwise
+// the window shows the striped field of its background.
+#include <cstdint>
+#include <iterator>
+
 #include "core/module_frame.h"
+#include "core/numeric.h"
+#include "core/panel_service.h"
+#include "core/shared_panel_state.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -8,14 +26,168 @@ namespace {
 
 using namespace panel;
 
-constinit ElementChain flapswitch_chain{&flapswitch_gauge, {static_image(3010, 0x4003)}};
-constinit ElementChain flap_indicator_chain{&flap_indicator_gauge, {static_image(3026, 0x4003)}};
+// Blink state of the lever after a change of token 892: below 6 while the
+// lever image is blinked out (it runs up in steps of 2), otherwise the value
+// of token 892 last taken. 6 while the handle is fully up.
+uint8_t flap_lever_blink_counter = 6;
+// 1 while the indicator's strip is to be shown; set by the strip's update
+// callback, acted on by the indicator's service callback of the next tick.
+int32_t flap_pointer_visible = 0;
+
+TokenRecord flap_handle_var = {.id = 328};        // 0 = up, 16383 = full
+TokenRecord flap_blink_source_var = {.id = 892};  // on/off; only its changes matter
+
+// Switch elements: the lever at each detent.
+constexpr uint32_t kLeverFull = 1;
+constexpr uint32_t kLeverOne = 2;
+constexpr uint32_t kLeverUp = 3;
+constexpr uint32_t kSwitchElementCount = 4;
+// Indicator element: the label strip.
+constexpr uint32_t kFlapPointer = 1;
+constexpr uint32_t kIndicatorElementCount = 2;
+
+constexpr KeyEventId kFlapEventUpperHalf = 65759;
+constexpr KeyEventId kFlapEventLowerHalf = 65758;
+
+// Handle detents, on the 0 to 16384 scale; the bounds of the middle detent
+// are strict.
+constexpr double kMiddleDetentLow = 8186;
+constexpr double kMiddleDetentHigh = 8196;
+constexpr double kFullDetent = 16383;
+
+// Strip position a = 16384 − flap position; the strip is in a display window
+// above 15593 (UP), between 6269 and 7449 (1) or below 790 (2), all strict.
+constexpr double kStripRange = 16384;
+constexpr bool in_display_window(double a) {
+  return a > 15593 || (a > 6269 && a < 7449) || a < 790;
+}
+static_assert(in_display_window(16384 - 790) && !in_display_window(16384 - 791));
+static_assert(in_display_window(16384 - 9525) && !in_display_window(16384 - 8935));
+static_assert(in_display_window(16384 - 15595) && !in_display_window(16384 - 15594));
+
+// After the detent's lever image has been shown: a change of token 892
+// hides it for three ticks (the counter runs through the old value + 2, 4
+// and 6), and the fourth tick shows it and takes the new value.
+void blink_step(Element* background, uint32_t lever) {
+  lookup_var(&flap_blink_source_var);
+  const double t = flap_blink_source_var.value;
+  if (flap_lever_blink_counter == t) return;
+  if (flap_lever_blink_counter < 6) {
+    flap_lever_blink_counter += 2;
+    hide_element(background, lever);
+  } else {
+    show_element(background, lever);
+    // Truncated to an integer, then kept in the counter's eight bits.
+    flap_lever_blink_counter = static_cast<uint8_t>(saturating_truncate<int32_t>(t));
+  }
+}
+
+void flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+  if (phase != kPhasePreUpdate) return;
+  Element* background = background_of(gauge);
+  lookup_var(&flap_handle_var);
+  const double v = flap_handle_var.value;
+  if (v == 0) {
+    show_element(background, kLeverUp);
+    hide_element(background, kLeverOne);
+    hide_element(background, kLeverFull);
+    flap_lever_blink_counter = 6;
+  } else if (v > kMiddleDetentLow && v < kMiddleDetentHigh) {
+    hide_element(background, kLeverUp);
+    show_element(background, kLeverOne);
+    hide_element(background, kLeverFull);
+    blink_step(background, kLeverOne);
+  } else if (v >= kFullDetent) {
+    hide_element(background, kLeverUp);
+    hide_element(background, kLeverOne);
+    show_element(background, kLeverFull);
+    blink_step(background, kLeverFull);
+  }
+  // Between the detents the lever image of the last detent stays.
+}
+
+int32_t flap_upper_click(PointerRecord*, uint32_t) {
+  trigger_key_event(kFlapEventUpperHalf, 0);
+  return 0;
+}
+
+int32_t flap_lower_click(PointerRecord*, uint32_t) {
+  trigger_key_event(kFlapEventLowerHalf, 0);
+  return 0;
+}
+
+// The strip's vertical value: 16384 with the flaps up (UP in the window),
+// about 6860 at flaps 1, 0 at full flaps (2).
+double flap_pointer_update(Element* element) {
+  const double a = kStripRange - element->source_y.token.value;
+  flap_pointer_visible = in_display_window(a) && flap_command == 0 ? 1 : 0;
+  return a;
+}
+
+void flap_indicator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+  if (phase != kPhasePreUpdate) return;
+  if (flap_pointer_visible == 1) {
+    show_element(background_of(gauge), kFlapPointer);
+  } else {
+    hide_element(background_of(gauge), kFlapPointer);
+  }
+}
+
+constexpr Element lever_icon(PixelPoint position, uint32_t draw_flags) {
+  return {.kind = ElementKind::Icon,
+          .resource_id = 3016,
+          .position = position,
+          .draw_flags = draw_flags,
+          .icon_mode = 3};
+}
+
+constinit ElementChain flapswitch_chain{&flapswitch_gauge, {
+    static_image(3010, 0x4003),        // 0: switch face, UP / 1 / 2
+    lever_icon({1, 174}, 0x40004003),  // 1: lever at 2 (full flaps)
+    lever_icon({2, 127}, 0x40004003),  // 2: lever at 1
+    lever_icon({2, 77}, 0x4003),       // 3: lever at UP
+}};
+static_assert(std::size(flapswitch_chain.elements) == kSwitchElementCount);
+static_assert(kLeverFull < kLeverOne && kLeverOne < kLeverUp && kLeverUp < kSwitchElementCount);
+
+constexpr FailureEntry kPointerFailure[] = {{20, 3, 0}, {}};
+
+constinit ElementChain flap_indicator_chain{&flap_indicator_gauge, {
+    static_image(3026, 0x4003),  // 0: FLAPS window with a striped field
+    Element{.kind = ElementKind::Moving,  // 1: label strip behind window 3033
+            .resource_id = 3032,
+            .position = {16, 62},
+            .failure = kPointerFailure,
+            .draw_flags = 0x40004003,
+            .source = {.token = {.id = 0}, .minimum = 0, .maximum = 0},
+            .source_y = {.token = {.id = 329}, .update = flap_pointer_update,
+                         .minimum = 0, .maximum = 16384}},
+}};
+static_assert(std::size(flap_indicator_chain.elements) == kIndicatorElementCount);
+static_assert(kFlapPointer < kIndicatorElementCount);
+
+constexpr MouseRect kFlapswitchMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0xab25),
+    // UP half, then the half with 1 and 2.
+    mouse_child({0, 0, 178, 113}, kCursorDownArrow, kMouseLeftSingle, flap_upper_click),
+    mouse_child({0, 114, 178, 113}, kCursorUpArrow, kMouseLeftSingle, flap_lower_click),
+    mouse_end_parent(),
+    mouse_end(),
+};
+
+constexpr MouseRect kFlapIndicatorMouse[] = {
+    mouse_parent({0, 0, 0, 0}),
+    mouse_help_tooltip(0x3010),
+    mouse_end_parent(),
+    mouse_end(),
+};
 
 }  // namespace
 
-constinit GaugeHeader flapswitch_gauge =
-    gauge_record("Vintra Flapswitch", flapswitch_chain.list, 57, kNoMouseAreas, no_service);
+constinit GaugeHeader flapswitch_gauge = gauge_record(
+    "Vintra Flapswitch", flapswitch_chain.list, 57, kFlapswitchMouse, flapswitch_service);
 constinit GaugeHeader flap_indicator_gauge =
-    gauge_record("Vintra Flap Position Indicator", flap_indicator_chain.list, 23, kNoMouseAreas, no_service);
+    gauge_record("Vintra Flap Position Indicator", flap_indicator_chain.list, 23,
+                 kFlapIndicatorMouse, flap_indicator_service);
 
 }  // namespace vintra

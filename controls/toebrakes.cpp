@@ -1,18 +1,265 @@
-// Toe brakes "Vintra Toebrakes": an invisible gauge that shapes differential braking.
-// So far only the face is drawn; the gauge logic is still to come.
+// Toe brakes "Vintra Toebrakes": an invisible gauge that turns two simulator
+// deflections into differential wheel braking.
+//
+// Reads deflection 1 (token 786, dead zone 0.031416) and deflection 2 (token
+// 784, dead zone 0.021), the brake levels (tokens 320 and 321), the
+// suspension threshold (token 61), the gate (token 60, the carrier icon's own
+// token) and the tailwheel lock "(A:Tailwheel Lock On,bool)". A deflection
+// beyond its dead zone applies that side's brake progressively (events 66387
+// negative side, 66388 positive side, −16384 released to +16384 full),
+// releases the other and unlocks the tailwheel (66541 toggles it); both back
+// inside their dead zones lock the tailwheel and release both brakes.
+//
+// At start the gauge calibrates: it sends 65690 and 65613 until both
+// deflections read positive (their maxima), then 65612 until both read
+// exactly 0. The curve's exponent is kept between flights in
+// "vintra_toebrakes.dat" in the current directory, "%f" without a line end:
+// read at the first pre-initialize, replaced at every pre-kill.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+
 #include "core/module_frame.h"
+#include "core/numeric.h"
+#include "core/panel_service.h"
 #include "modules/vintra_v2_gauges.h"
+#include "platform/platform.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 
-constinit ElementChain toebrakes_chain{&toebrakes_gauge, {static_image(3020, 0x1)}};
+// −1 exponent not read yet, 1 read, 2 maxima captured and centring, 10
+// operating, 11 operating with a hold captured. Never below 10 again once
+// operating, so the file is read and the calibration runs once per load.
+int8_t toe_brake_state = -1;
+// Exponent of the brake curve; always finite and above 0.
+double toe_brake_exponent = 0.8;
+// 1 while no brake levels are computed (a hold or a suspension).
+int32_t toe_brake_hold = 0;
+// Calibrated maxima of deflections 1 (token 786) and 2 (token 784); positive
+// once calibrated.
+double deflection_1_max = 0;
+double deflection_2_max = 0;
+// Negative-side brake level (token 320) captured when a hold begins.
+double hold_brake_level = 0;
+// Integer result of the last evaluation of the tailwheel lock expression.
+int32_t tailwheel_lock_result = 0;
+
+TokenRecord suspension_var = {.id = 61};       // above 60: braking suspended
+TokenRecord brake_negative_var = {.id = 320};  // level of the brake 66387 sets
+TokenRecord brake_positive_var = {.id = 321};  // level of the brake 66388 sets
+TokenRecord deflection_1_var = {.id = 786};    // signed
+TokenRecord deflection_2_var = {.id = 784};    // signed
+
+constexpr const char* kStoredFile = "vintra_toebrakes.dat";
+// The first line is read into this many bytes: at most 19 characters.
+constexpr int kLineBuffer = 20;
+// "%f" of the largest double: 309 integer digits, sign, point, six decimals.
+constexpr std::size_t kWriteBuffer = 320;
+
+constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
+
+constexpr KeyEventId kCalibrateOut1 = 65690;
+constexpr KeyEventId kCalibrateOut2 = 65613;
+constexpr KeyEventId kCalibrateCentre = 65612;
+constexpr KeyEventId kBrakeNegative = 66387;
+constexpr KeyEventId kBrakePositive = 66388;
+constexpr KeyEventId kTailwheelToggle = 66541;
+
+constexpr int32_t kBrakeReleased = -16384;
+constexpr int32_t kBrakeFull = 16384;
+
+constexpr double kDeadZone1 = 0.031416;
+constexpr double kDeadZone2 = 0.021;
+// Deflection 2 weighs 0.53 against deflection 1 when choosing which one the
+// brake follows; a tie goes to deflection 2.
+constexpr double kDeflection2Weight = 0.53;
+
+constexpr uint32_t kCarrier = 1;
+
+// Only a finite exponent above 0 makes a brake curve that rises from
+// released to full; anything else read from the file keeps the one in use.
+constexpr bool usable_exponent(double e) {
+  return e > 0 && e <= std::numeric_limits<double>::max();
+}
+static_assert(usable_exponent(0.8) && !usable_exponent(0) && !usable_exponent(-1));
+
+// Brake level of deflection x with its maximum m: from −16384 at rest to
+// +16384 at the maximum and beyond. The dead zone is not subtracted.
+int32_t brake_level(double x, double m) {
+  const double r = std::fabs(x) / m;
+  if (r >= 1) return kBrakeFull;
+  return key_value(kBrakeFull - 32768 * std::pow(1 - r, toe_brake_exponent));
+}
+
+void release_both() {
+  trigger_key_event(kBrakeNegative, kBrakeReleased);
+  trigger_key_event(kBrakePositive, kBrakeReleased);
+}
+
+void read_tailwheel_lock() {
+  execute_calculator_code(kTailwheelLock, nullptr, &tailwheel_lock_result, nullptr);
+}
+
+// Toggles the tailwheel lock if the expression shows it `wrong`.
+void set_tailwheel_lock_unless(int32_t wrong) {
+  read_tailwheel_lock();
+  if (tailwheel_lock_result == wrong) {
+    trigger_key_event(kTailwheelToggle, 0);
+    read_tailwheel_lock();
+  }
+}
+
+void read_stored_exponent() {
+  errno = 0;
+  std::FILE* file = std::fopen(kStoredFile, "r");
+  if (file == nullptr) {
+    // A file that is there but cannot be read is left alone; the next
+    // pre-kill replaces it.
+    if (errno == ENOENT) platform_replace_file(kStoredFile, "", 0);
+    return;
+  }
+  char line[kLineBuffer];
+  const bool read = std::fgets(line, sizeof line, file) != nullptr;
+  std::fclose(file);
+  if (!read) return;  // a new, empty file
+  // A line without a usable number (no digits at all, NaN, infinite, zero or
+  // negative) would leave no braking at all, and be written back so for
+  // good; the exponent in use stays instead.
+  char* end = nullptr;
+  const double e = std::strtod(line, &end);
+  if (end != line && usable_exponent(e)) toe_brake_exponent = e;
+  toe_brake_state = 1;
+}
+
+void write_stored_exponent() {
+  char text[kWriteBuffer];
+  const int length = std::snprintf(text, sizeof text, "%f", toe_brake_exponent);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof text) {
+    platform_replace_file(kStoredFile, text, static_cast<uint64_t>(length));
+  }
+}
+
+void calibrate() {
+  if (toe_brake_state < 2) {
+    trigger_key_event(kCalibrateOut1, 0);
+    trigger_key_event(kCalibrateOut2, 0);
+    lookup_var(&deflection_1_var);
+    lookup_var(&deflection_2_var);
+    if (deflection_1_var.value > 0 && deflection_2_var.value > 0) {
+      deflection_1_max = deflection_1_var.value;
+      deflection_2_max = deflection_2_var.value;
+      toe_brake_state = 2;
+    }
+  }
+  if (toe_brake_state == 2) {
+    trigger_key_event(kCalibrateCentre, 0);
+    lookup_var(&deflection_1_var);
+    lookup_var(&deflection_2_var);
+    if (deflection_1_var.value == 0 && deflection_2_var.value == 0) toe_brake_state = 10;
+  }
+}
+
+void toebrakes_service(GaugeHeader*, uint32_t phase, uint32_t) {
+  switch (phase) {
+    case kPhasePreInitialize:
+      if (toe_brake_state < 0) read_stored_exponent();
+      break;
+    case kPhasePreUpdate:
+      if (toe_brake_state < 10) calibrate();
+      break;
+    case kPhasePreKill:
+      write_stored_exponent();
+      break;
+    default:
+      break;
+  }
+}
+
+void compute_brakes() {
+  lookup_var(&deflection_1_var);
+  lookup_var(&deflection_2_var);
+  const double d = deflection_1_var.value;
+  const double h = deflection_2_var.value;
+  if (d < -kDeadZone1 || h < -kDeadZone2) {
+    set_tailwheel_lock_unless(1);
+    if (brake_positive_var.value > 0) trigger_key_event(kBrakePositive, kBrakeReleased);
+    const int32_t level = kDeflection2Weight * h > d ? brake_level(d, deflection_1_max)
+                                                     : brake_level(h, deflection_2_max);
+    trigger_key_event(kBrakeNegative, level);
+  } else if (d > kDeadZone1 || h > kDeadZone2) {
+    set_tailwheel_lock_unless(1);
+    if (brake_negative_var.value > 0) trigger_key_event(kBrakeNegative, kBrakeReleased);
+    const int32_t level = kDeflection2Weight * h < d ? brake_level(d, deflection_1_max)
+                                                     : brake_level(h, deflection_2_max);
+    trigger_key_event(kBrakePositive, level);
+  } else if (d != 0 || h != 0) {
+    set_tailwheel_lock_unless(0);
+    release_both();
+  }
+}
+
+// Update callback of the carrier icon, whose token 60 the panel system has
+// refreshed. Always 1.0.
+double braking_update(Element* element) {
+  if (toe_brake_state <= 9) return 1.0;
+  if (element->source.token.value != 1.0) {
+    // The brake levels of the last refresh, not refreshed here.
+    if ((brake_negative_var.value > 5 || brake_positive_var.value > 5) && toe_brake_hold == 0) {
+      release_both();
+      toe_brake_hold = 1;
+    }
+    return 1.0;
+  }
+  lookup_var(&brake_negative_var);
+  lookup_var(&brake_positive_var);
+  lookup_var(&suspension_var);
+  const bool suspended = suspension_var.value > 60;
+  const bool hold = (brake_negative_var.value > 5 && brake_positive_var.value > 5) || suspended;
+  if (hold) {
+    if (toe_brake_hold == 0) {
+      if (suspended) release_both();
+      toe_brake_hold = 1;
+    } else if (!suspended && toe_brake_state == 10) {
+      hold_brake_level = brake_negative_var.value;
+      toe_brake_state = 11;
+    } else if (toe_brake_state == 11 && hold_brake_level > brake_negative_var.value) {
+      release_both();
+      toe_brake_state = 10;
+      toe_brake_hold = 0;
+    }
+  } else {
+    toe_brake_hold = 0;
+  }
+  if (toe_brake_hold == 0) compute_brakes();
+  return 1.0;
+}
+
+constinit ElementChain toebrakes_chain{&toebrakes_gauge, {
+    static_image(3020, 0x1),            // 0: placeholder pixel
+    Element{.kind = ElementKind::Icon,  // 1: carrier of the braking logic
+            .resource_id = 3020,
+            .draw_flags = 0x40000002,
+            .source = {.token = {.id = 60}, .update = braking_update},
+            .icon_mode = 1},
+}};
+static_assert(std::size(toebrakes_chain.elements) == kCarrier + 1);
+
+constexpr MouseRect kToebrakesMouse[] = {
+    mouse_parent({0, 0, 0, 0}),
+    mouse_end_parent(),
+    mouse_end(),
+};
 
 }  // namespace
 
 constinit GaugeHeader toebrakes_gauge =
-    gauge_record("Vintra Toebrakes", toebrakes_chain.list, 0, kNoMouseAreas, no_service);
+    gauge_record("Vintra Toebrakes", toebrakes_chain.list, 0, kToebrakesMouse, toebrakes_service);
 
 }  // namespace vintra

@@ -30,6 +30,8 @@ extern int32_t lamp_test_active;
 // (the 2D warning gauge uses it as its flash counter).
 extern int32_t master_warning_on;
 extern int32_t master_caution_on;
+// 1 from raising master warning until the all-clear of the warning lights;
+// the 2D warning gauge re-arms master_warning_on from it while unpowered.
 extern int32_t master_warning_latched;
 // Flap target derived by the annunciator: 0 none, 1, 2 or 3.
 extern uint8_t flap_command;

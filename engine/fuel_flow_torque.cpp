@@ -1,6 +1,26 @@
-// Fuel flow indicators "Vintra L-FF" / "Vintra R-FF" and torque indicators "Vintra L-Torque" / "Vintra R-Torque".
-// So far only the face is drawn; the gauge logic is still to come.
+// Fuel flow indicators "Vintra L-FF" / "Vintra R-FF" and torque indicators
+// "Vintra L-Torque" / "Vintra R-Torque", each a needle dial with a tooltip
+// giving the reading.
+//
+// Fuel flow (tokens 421 / 460, pounds per hour): the needle glides towards
+// the simulator's value by one eleventh of the gap a tick, snaps to it once
+// within 3, and stays on the dial's 0 to 500.
+//
+// Torque (tokens 140 / 175, lb ft): follows the simulator while panel power
+// (token 769) reads exactly 1.0; without power it sinks by 35 a tick to its
+// lower stop at -100 and climbs back by 35 when power returns. Above 1400 the
+// needle counts ticks against a limit that shrinks with the excess (54000 /
+// 48600 divided by the excess); on reaching it "Sound\smblylnd.wav" plays once
+// and the count latches, after which the service callback sends the engine
+// event 66313 / 66314 on every tick while the engine event guard (564 / 574)
+// reads 0. An excursion that ends at or below 1400 before the limit clears the
+// count; a latched one stays until the module is reloaded.
+#include <cstdint>
+#include <iterator>
+
 #include "core/module_frame.h"
+#include "core/panel_service.h"
+#include "core/shared_panel_state.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -8,20 +28,219 @@ namespace {
 
 using namespace panel;
 
-constinit ElementChain left_ff_chain{&left_ff_gauge, {static_image(2098, 0x4003)}};
-constinit ElementChain right_ff_chain{&right_ff_gauge, {static_image(2098, 0x4003)}};
-constinit ElementChain left_torque_chain{&left_torque_gauge, {static_image(3004, 0x4003)}};
-constinit ElementChain right_torque_chain{&right_torque_gauge, {static_image(3004, 0x4003)}};
+// Displayed fuel flow in pounds per hour; also the tooltip's reading.
+double fuel_flow_display_left = 0;
+double fuel_flow_display_right = 0;
+// Displayed torque in lb ft; also the tooltip's reading.
+double torque_display_left = 0;
+double torque_display_right = 0;
+// 1 from a power loss until the needle has climbed back, 0 otherwise (Q).
+int32_t torque_power_state_left = 0;
+int32_t torque_power_state_right = 0;
+// Ticks spent above 1400 in the current over-torque, or the latch value once
+// the limit was reached (A).
+double overtorque_count_left = 0;
+double overtorque_count_right = 0;
+
+constexpr double kFuelFlowSnap = 3;       // pounds per hour
+constexpr double kFuelFlowGlide = 11;     // the gap closes by 1/11 a tick
+constexpr double kFuelFlowDialTop = 500;  // pounds per hour
+constexpr double kTorqueStep = 35;        // lb ft a tick, sinking and climbing
+constexpr double kTorqueLowerStop = -100;
+constexpr double kOverTorque = 1400;
+constexpr const char* kOverTorqueSound = "Sound\\smblylnd.wav";
+
+struct TorqueSide {
+  double& display;
+  int32_t& power_state;
+  double& overtorque_count;
+  double limit_constant;  // K: ticks allowed are K over the excess above 1400
+  double latch;           // above K, so the reset rule never clears it
+  TokenRecord& event_guard;
+  KeyEventId engine_event;
+};
+
+TorqueSide kTorqueSides[2] = {
+    {torque_display_left, torque_power_state_left, overtorque_count_left, 54000, 55000,
+     engine_event_guard_left_var, 66313},
+    {torque_display_right, torque_power_state_right, overtorque_count_right, 48600, 49000,
+     engine_event_guard_right_var, 66314},
+};
+
+double* const kFuelFlowDisplays[2] = {&fuel_flow_display_left, &fuel_flow_display_right};
+
+constexpr NonlinearityEntry kFuelFlowTable[] = {
+    {{88, 263}, 0, 0},   {{22, 150}, 100, 0},  {{88, 38}, 200, 0},
+    {{216, 37}, 300, 0}, {{281, 150}, 400, 0}, {{215, 263}, 500, 0},
+};
+static_assert(std::end(kFuelFlowTable)[-1].value == kFuelFlowDialTop);
+
+constexpr NonlinearityEntry kTorqueTable[] = {
+    {{33, 200}, -100, 0}, {{28, 182}, 0, 0},     {{23, 157}, 100, 0}, {{32, 105}, 300, 0},
+    {{61, 61}, 500, 0},   {{105, 32}, 700, 0},   {{158, 24}, 900, 0}, {{210, 38}, 1100, 0},
+    {{251, 70}, 1300, 0}, {{270, 195}, 1800, 0},
+};
+static_assert(kTorqueTable[0].value == kTorqueLowerStop);
+
+constexpr FailureEntry kFuelFlowFailure[] = {{20, 2, 0}, {10, 2, 0}, {}};
+constexpr FailureEntry kLeftTorqueFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
+constexpr FailureEntry kRightTorqueFailure[] = {{2, 2, 0}, {}};
+
+template <int S>
+double fuel_flow_update(Element* element) {
+  double& d = *kFuelFlowDisplays[S];
+  const double v = element->source.token.value;
+  if (v > d - kFuelFlowSnap && v < d + kFuelFlowSnap) {
+    d = v;
+  } else {
+    d = d + (v - d) / kFuelFlowGlide;
+  }
+  if (d > kFuelFlowDialTop) d = kFuelFlowDialTop;
+  if (d < 0) d = 0;
+  return d;
+}
+
+// Counts a tick above 1400 against the limit K / excess; on reaching it
+// plays the warning sound (not again while the count stays latched) and
+// latches. At or below 1400 an unfinished count is cleared.
+void watch_overtorque(TorqueSide& s, double v) {
+  double& a = s.overtorque_count;
+  if (v > kOverTorque) {
+    if (s.limit_constant / (v - kOverTorque) > a) {
+      a += 1;
+    } else {
+      if (a != s.latch) play_click(kOverTorqueSound);
+      a = s.latch;
+    }
+  } else if (a > 0 && a < s.limit_constant) {
+    a = 0;
+  }
+}
+
+template <int S>
+double torque_update(Element* element) {
+  TorqueSide& s = kTorqueSides[S];
+  const double v = element->source.token.value;
+  lookup_var(&panel_power_var);
+  if (panel_power_var.value == 1.0) {
+    if (s.power_state == 0) {
+      s.display = v;
+    } else if (v - kTorqueStep > s.display) {
+      s.display += kTorqueStep;
+    } else {
+      s.power_state = 0;  // climbed back: follows v from the next tick
+    }
+  } else {
+    s.power_state = 1;
+    if (s.display > kTorqueLowerStop) s.display -= kTorqueStep;
+  }
+  if (s.display < kTorqueLowerStop) s.display = kTorqueLowerStop;
+  watch_overtorque(s, v);
+  return s.display;
+}
+
+template <int S>
+void torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
+  if (phase != kPhasePreUpdate) return;
+  TorqueSide& s = kTorqueSides[S];
+  if (s.overtorque_count > s.limit_constant) {
+    lookup_var(&s.event_guard);
+    if (s.event_guard.value == 0) trigger_key_event(s.engine_event, 0);
+  }
+}
+
+template <int S>
+double fuel_flow_reading(double, const void*) {
+  return *kFuelFlowDisplays[S];
+}
+
+template <int S>
+double torque_reading(double, const void*) {
+  return kTorqueSides[S].display;
+}
+
+constexpr MouseArgument kLeftFuelFlowArgs[] = {{.token = 0, .callback = fuel_flow_reading<0>}, {}};
+constexpr MouseArgument kRightFuelFlowArgs[] = {{.token = 0, .callback = fuel_flow_reading<1>}, {}};
+constexpr MouseArgument kLeftTorqueArgs[] = {{.token = 0, .callback = torque_reading<0>}, {}};
+constexpr MouseArgument kRightTorqueArgs[] = {{.token = 0, .callback = torque_reading<1>}, {}};
+
+constexpr MouseRect kLeftFuelFlowMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Left Fuel Flow Indicator (%1!d! LBS/h)", kLeftFuelFlowArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+constexpr MouseRect kRightFuelFlowMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Right Fuel Flow Indicator (%1!d! LBS/h)", kRightFuelFlowArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+constexpr MouseRect kLeftTorqueMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Left Torque Indicator (%1!d! LB FT)", kLeftTorqueArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+constexpr MouseRect kRightTorqueMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Right Torque Indicator (%1!d! LB FT)", kRightTorqueArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+
+template <int S>
+constexpr Element fuel_flow_needle(uint32_t token) {
+  return {.kind = ElementKind::Needle,
+          .resource_id = 9000,
+          .position = {151, 150},
+          .pivot = {7, 7},
+          .failure = kFuelFlowFailure,
+          .draw_flags = 0x4083,
+          .source = {.token = {.id = token}, .update = fuel_flow_update<S>},
+          .table = kFuelFlowTable,
+          .table_count = std::size(kFuelFlowTable)};
+}
+
+template <int S>
+constexpr Element torque_needle(uint32_t token, const FailureEntry* failure) {
+  return {.kind = ElementKind::Needle,
+          .resource_id = 9000,
+          .position = {150, 150},
+          .pivot = {7, 7},
+          .failure = failure,
+          .draw_flags = 0x4083,
+          .source = {.token = {.id = token}, .update = torque_update<S>},
+          .table = kTorqueTable,
+          .table_count = std::size(kTorqueTable)};
+}
+
+constinit ElementChain left_ff_chain{&left_ff_gauge, {
+    static_image(2098, 0x4003),  // 0: dial face
+    fuel_flow_needle<0>(421),    // 1: needle
+}};
+constinit ElementChain right_ff_chain{&right_ff_gauge, {
+    static_image(2098, 0x4003),
+    fuel_flow_needle<1>(460),
+}};
+constinit ElementChain left_torque_chain{&left_torque_gauge, {
+    static_image(3004, 0x4003),                 // 0: dial face
+    torque_needle<0>(140, kLeftTorqueFailure),  // 1: needle
+}};
+constinit ElementChain right_torque_chain{&right_torque_gauge, {
+    static_image(3004, 0x4003),
+    torque_needle<1>(175, kRightTorqueFailure),
+}};
 
 }  // namespace
 
 constinit GaugeHeader left_ff_gauge =
-    gauge_record("Vintra L-FF", left_ff_chain.list, 57, kNoMouseAreas, no_service);
+    gauge_record("Vintra L-FF", left_ff_chain.list, 57, kLeftFuelFlowMouse, no_service);
 constinit GaugeHeader right_ff_gauge =
-    gauge_record("Vintra R-FF", right_ff_chain.list, 57, kNoMouseAreas, no_service);
-constinit GaugeHeader left_torque_gauge =
-    gauge_record("Vintra L-Torque", left_torque_chain.list, 57, kNoMouseAreas, no_service);
-constinit GaugeHeader right_torque_gauge =
-    gauge_record("Vintra R-Torque", right_torque_chain.list, 57, kNoMouseAreas, no_service);
+    gauge_record("Vintra R-FF", right_ff_chain.list, 57, kRightFuelFlowMouse, no_service);
+constinit GaugeHeader left_torque_gauge = gauge_record("Vintra L-Torque", left_torque_chain.list,
+                                                       57, kLeftTorqueMouse, torque_service<0>);
+constinit GaugeHeader right_torque_gauge = gauge_record("Vintra R-Torque", right_torque_chain.list,
+                                                        57, kRightTorqueMouse, torque_service<1>);
 
 }  // namespace vintra

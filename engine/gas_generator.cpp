@@ -1,6 +1,22 @@
-// Gas generator speed indicators "Vintra L-NG" and "Vintra R-NG", in percent.
-// So far only the face is drawn; the gauge logic is still to come.
+// Gas generator speed indicators "Vintra L-NG" and "Vintra R-NG": Ng in
+// percent on a needle dial, with a tooltip giving the reading.
+//
+// The needle reads tokens 624 / 643 (gas generator speed, percent) and panel
+// power (token 769, powered only at exactly 1.0). Without power it sinks by 5
+// a tick to its lower stop at -2, below the dial's zero; when power returns
+// it climbs back by 5 a tick and then follows the simulator again.
+//
+// The service callback completes the condition lever's run detent: whenever
+// the shared condition-lever record (130 / 165) reads above 164 it posts
+// 65919 / 65920 with 164. It reads the record as the throttle quadrant or the
+// ITT needle last fetched it and never refreshes it itself.
+#include <cstdint>
+#include <iterator>
+
 #include "core/module_frame.h"
+#include "core/numeric.h"
+#include "core/panel_service.h"
+#include "core/shared_panel_state.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -8,14 +24,115 @@ namespace {
 
 using namespace panel;
 
-constinit ElementChain left_ng_chain{&left_ng_gauge, {static_image(1084, 0x4003)}};
-constinit ElementChain right_ng_chain{&right_ng_gauge, {static_image(1084, 0x4003)}};
+// Displayed Ng in percent (D); also the tooltip's reading.
+double ng_display_left = 0;
+double ng_display_right = 0;
+// -1 from a power loss until the needle has climbed back, 0 otherwise (S).
+int16_t ng_power_state_left = 0;
+int16_t ng_power_state_right = 0;
+
+constexpr double kLowerStop = -2;   // percent
+constexpr double kStep = 5;         // percent a tick, sinking and climbing
+constexpr double kRunDetent = 164;  // condition lever, 0 to 16384 scale
+constexpr int16_t kUnpowered = -1;
+
+struct NgSide {
+  double& display;
+  int16_t& power_state;
+  TokenRecord& condition_lever;
+  KeyEventId condition_lever_event;
+};
+
+NgSide kSides[2] = {
+    {ng_display_left, ng_power_state_left, condition_lever_left_var, 65919},
+    {ng_display_right, ng_power_state_right, condition_lever_right_var, 65920},
+};
+
+constexpr NonlinearityEntry kNgTable[] = {
+    {{31, 207}, -2, 0}, {{28, 195}, 0, 0},  {{7, 149}, 10, 0},   {{50, 65}, 30, 0},
+    {{128, 20}, 50, 0}, {{216, 35}, 70, 0}, {{275, 105}, 90, 0}, {{277, 196}, 110, 0},
+};
+static_assert(kNgTable[0].value == kLowerStop, "the table starts at the needle's lower stop");
+
+constexpr FailureEntry kNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
+
+template <int S>
+double needle_update(Element* element) {
+  NgSide& s = kSides[S];
+  const double v = element->source.token.value;
+  lookup_var(&panel_power_var);
+  if (panel_power_var.value == 1.0) {
+    if (s.power_state != kUnpowered) {
+      s.display = v;
+    } else if (v - kStep > s.display) {
+      s.display += kStep;
+    } else {
+      s.power_state = 0;  // climbed back: follows v from the next tick
+    }
+  } else {
+    s.power_state = kUnpowered;
+    if (s.display > kLowerStop) s.display -= kStep;
+  }
+  if (s.display < kLowerStop) s.display = kLowerStop;
+  return s.display;
+}
+
+template <int S>
+void service(GaugeHeader*, uint32_t phase, uint32_t) {
+  if (phase != kPhasePreUpdate) return;
+  NgSide& s = kSides[S];
+  if (s.condition_lever.value > kRunDetent)
+    post_key_event(s.condition_lever_event, key_value(kRunDetent));
+}
+
+template <int S>
+double tooltip_reading(double, const void*) {
+  return kSides[S].display;
+}
+
+constexpr MouseArgument kLeftArgs[] = {{.token = 0, .callback = tooltip_reading<0>}, {}};
+constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_reading<1>}, {}};
+
+constexpr MouseRect kLeftMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Left Ng Indicator (%1!d! percent RPM)", kLeftArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+constexpr MouseRect kRightMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0),
+    mouse_formatted_tooltip("Right Ng Indicator (%1!d! percent RPM)", kRightArgs),
+    mouse_end_parent(),
+    mouse_end(),
+};
+
+template <int S>
+constexpr Element ng_needle(uint32_t token) {
+  return {.kind = ElementKind::Needle,
+          .resource_id = 9000,
+          .position = {150, 150},
+          .pivot = {7, 7},
+          .failure = kNeedleFailure,
+          .draw_flags = 0x4083,
+          .source = {.token = {.id = token}, .update = needle_update<S>},
+          .table = kNgTable,
+          .table_count = std::size(kNgTable)};
+}
+
+constinit ElementChain left_chain{&left_ng_gauge, {
+    static_image(1084, 0x4003),  // 0: dial face
+    ng_needle<0>(624),           // 1: needle
+}};
+constinit ElementChain right_chain{&right_ng_gauge, {
+    static_image(1084, 0x4003),
+    ng_needle<1>(643),
+}};
 
 }  // namespace
 
 constinit GaugeHeader left_ng_gauge =
-    gauge_record("Vintra L-NG", left_ng_chain.list, 57, kNoMouseAreas, no_service);
+    gauge_record("Vintra L-NG", left_chain.list, 57, kLeftMouse, service<0>);
 constinit GaugeHeader right_ng_gauge =
-    gauge_record("Vintra R-NG", right_ng_chain.list, 57, kNoMouseAreas, no_service);
+    gauge_record("Vintra R-NG", right_chain.list, 57, kRightMouse, service<1>);
 
 }  // namespace vintra

@@ -1,9 +1,11 @@
 // A small aircraft model: the plausible effect of key events on the tokens
 // the gauges read (levers, selectors, switches), so that a panel driven by
-// the host behaves. Table-driven; each rule acts on one token.
+// the host behaves. Table-driven; each rule acts on one token or one
+// calculator expression.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "host/sim_state.h"
 
@@ -15,17 +17,40 @@ enum class ModelEffect : uint8_t {
   SetInt32To,   // the token's first four bytes take `target`, whatever the value
   Toggle,       // 0 becomes 1, anything else 0
   StepTowards,  // the token moves by `step` towards `target`, stopping there
+  // The token travels at `step` per tick towards the value of token `source`
+  // looked up in `map` (linear between its points), as a flap surface
+  // follows its handle after the handle has moved.
+  Follow,
+  ToggleCalculator,  // the expression's value: 0 becomes 1, anything else 0
+  SetTarget,         // the token takes `target`, whatever value the event carries
+};
+
+// One point of a Follow rule's map: where the token goes for a source value.
+struct MapPoint {
+  double source;
+  double token;
 };
 
 struct ModelRule {
   uint32_t event;
   ModelEffect effect;
-  uint32_t token;
+  uint32_t token = 0;  // 0 for a ToggleCalculator rule
   double target = 0;
   double step = 0;
+  uint32_t source = 0;                 // Follow
+  std::span<const MapPoint> map = {};  // Follow: increasing source values
+  const char* expression = nullptr;    // ToggleCalculator
 };
 
 // Applies every rule of `event` to `sim`. Returns the number of rules applied.
 int apply_key_event(SimState& sim, uint32_t event, int32_t value);
+
+// Gives every token a rule writes its slot up front, reading 0.0 as an unknown
+// token does, so that the first effect of a key event does not allocate
+// during a tick. Tokens already set keep their values.
+void prepare_model_tokens(SimState& sim);
+
+// One tick of the model: tokens under way (Follow rules) move on.
+void advance_aircraft_model(SimState& sim);
 
 }  // namespace panelhost

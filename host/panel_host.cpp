@@ -66,6 +66,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   resources_.load(options_.modules_dir + "/resources.tsv");
   sounds_.reserve(1024);
   oldest_lookups_.reserve(64);
+  prepare_model_tokens(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
@@ -276,6 +277,8 @@ void Host::update_elements(PlacedGauge& gauge) {
 
 void Host::tick(uint64_t count) {
   for (uint64_t n = 0; n < count; ++n) {
+    // The simulator moves on before the panel reads it.
+    if (model_enabled_) advance_aircraft_model(sim_);
     for (const auto& owned : gauges_) {
       PlacedGauge& gauge = *owned;
       panel::GaugeHeader* header = gauge.header;

@@ -407,10 +407,12 @@ bool ScriptRunner::run_expect(const ScriptLine& line, std::string& error) {
   if (what == "tooltip") {
     PlacedGauge* gauge = gauge_word(w[2], error);
     if (gauge == nullptr) return false;
+    // Scripts are UTF-8; the gauges' texts are Windows-1252.
     const std::vector<std::string> texts = host_.tooltips(*gauge);
     bool seen = false;
     std::string all;
-    for (const std::string& text : texts) {
+    for (const std::string& raw : texts) {
+      const std::string text = utf8_from_windows1252(raw);
       seen = seen || text == w[3].text;
       all += (all.empty() ? "" : " | ") + text;
     }
@@ -436,7 +438,7 @@ bool ScriptRunner::run_expect(const ScriptLine& line, std::string& error) {
     return true;
   }
   if (what == "text") {
-    const std::string text = element.text ? element.text : "";
+    const std::string text = utf8_from_windows1252(element.text ? element.text : "");
     if (element.kind != panel::ElementKind::String) {
       fail(line, which + " text " + w[4].text, "not a string element");
     } else if (text != w[4].text) {

@@ -1,5 +1,6 @@
 #include "host/sim_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace panelhost {
@@ -37,8 +38,47 @@ double SimState::number(uint32_t token) const {
   return slot.type == TokenType::Int32 ? slot_int32(slot) : slot_float(slot);
 }
 
-void SimState::set_calculator(std::string expression, double value) {
-  calculator_[std::move(expression)] = value;
+void SimState::set_calculator(std::string_view expression, double value) {
+  // An expression set before keeps its entry, so changing its value does not
+  // allocate.
+  if (auto it = calculator_.find(expression); it != calculator_.end()) {
+    it->second = value;
+  } else {
+    calculator_.emplace(std::string(expression), value);
+  }
+}
+
+void SimState::start_travel(uint32_t token, double target, double rate) {
+  Travel* slot = nullptr;
+  for (Travel& travel : travels_) {
+    if (travel.token == token) {
+      slot = &travel;
+      break;
+    }
+    if (travel.token == 0 && slot == nullptr) slot = &travel;
+  }
+  if (slot == nullptr || !(rate > 0)) return;
+  // The token gets its entry now, so that moving it later does not allocate.
+  if (!has_token(token)) set_float(token, 0);
+  *slot = Travel{.token = token, .target = target, .rate = rate};
+}
+
+void SimState::advance_travels() {
+  for (Travel& travel : travels_) {
+    if (travel.token == 0) continue;
+    const double now = number(travel.token);
+    const double next = now < travel.target ? std::min(now + travel.rate, travel.target)
+                                            : std::max(now - travel.rate, travel.target);
+    set_float(travel.token, next);
+    if (next == travel.target || next != next) travel = Travel{};
+  }
+}
+
+bool SimState::travelling(uint32_t token) const {
+  for (const Travel& travel : travels_) {
+    if (token != 0 && travel.token == token) return true;
+  }
+  return false;
 }
 
 double SimState::calculator(std::string_view expression) const {

@@ -2,6 +2,7 @@
 // expressions with their values, and the log of key events the gauges sent.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,9 +45,17 @@ class SimState {
   double number(uint32_t token) const;
   bool has_token(uint32_t token) const { return tokens_.count(token) != 0; }
 
-  void set_calculator(std::string expression, double value);
+  void set_calculator(std::string_view expression, double value);
   // What the expression evaluates to; 0 for expressions nobody set.
   double calculator(std::string_view expression) const;
+
+  // A token on its way to a target at a fixed rate per tick, as a flap
+  // surface follows its handle. A new travel of a token replaces its old one;
+  // a travel ends when the token reaches its target.
+  void start_travel(uint32_t token, double target, double rate);
+  // One tick of every travel under way.
+  void advance_travels();
+  bool travelling(uint32_t token) const;
 
   void record_key(const KeyEventRecord& record) { keys_.push_back(record); }
   const std::vector<KeyEventRecord>& keys() const { return keys_; }
@@ -54,6 +63,12 @@ class SimState {
  private:
   std::unordered_map<uint32_t, TokenSlot> tokens_;
   std::map<std::string, double, std::less<>> calculator_;
+  struct Travel {
+    uint32_t token = 0;  // 0 = free
+    double target = 0;
+    double rate = 0;
+  };
+  std::array<Travel, 8> travels_{};
   std::vector<KeyEventRecord> keys_;
 };
 

@@ -20,6 +20,33 @@ const char* element_kind_name(panel::ElementKind kind) {
   return index < std::size(kNames) ? kNames[index] : "unknown";
 }
 
+std::string utf8_from_windows1252(std::string_view text) {
+  // Code points of 0x80 to 0x9F; the rest of the upper half is Latin-1.
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char32_t code = byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
 Json key_record(const Host& host, const KeyEventRecord& key) {
   Json j;
   j["tick"] = key.tick;
@@ -70,7 +97,7 @@ Json gauge_record(Host& host, PlacedGauge& gauge) {
       case panel::ElementKind::Static:
         break;
       case panel::ElementKind::String:
-        el["text"] = e.text ? std::string(e.text) : std::string();
+        el["text"] = utf8_from_windows1252(e.text ? e.text : "");
         el["value"] = json_number(state.value);
         break;
       case panel::ElementKind::Needle:
@@ -91,7 +118,11 @@ Json gauge_record(Host& host, PlacedGauge& gauge) {
     elements.push_back(std::move(el));
   }
   j["elements"] = std::move(elements);
-  j["tooltips"] = host.tooltips(gauge);
+  Json tooltips = Json::array();
+  for (const std::string& text : host.tooltips(gauge)) {
+    tooltips.push_back(utf8_from_windows1252(text));
+  }
+  j["tooltips"] = std::move(tooltips);
   j["help"] = host.help_ids(gauge);
   return j;
 }

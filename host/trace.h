@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -28,12 +29,22 @@ Json fail_record(const Host& host, int line, const std::string& expected,
 
 const char* element_kind_name(panel::ElementKind kind);
 
+// Gauge texts (tooltips, string elements) are in the simulator's code page,
+// Windows-1252, where the degree sign is the single byte 0xB0; the trace and
+// scripts are UTF-8. Bytes 0x80 to 0x9F that the code page leaves undefined
+// become the control characters of the same number.
+std::string utf8_from_windows1252(std::string_view text);
+
 // Writes records to a stream, one a line, and remembers how far through the
 // host's key and sound logs it has reported.
 class TraceWriter {
  public:
   TraceWriter(Host& host, std::ostream& out) : host_(host), out_(out) {}
-  void write(const Json& record) { out_ << record.dump() << '\n'; }
+  // Text that is not UTF-8 (a script's own word, say) is written with the
+  // replacement character rather than ending the run.
+  void write(const Json& record) {
+    out_ << record.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  }
   // Writes the key events, sounds and stored-file writes logged since the
   // last call.
   void flush_events();

@@ -79,3 +79,33 @@ TEST(NoAllocation, ATickOfAFullPanelAllocatesNothing) {
 }
 
 }  // namespace
+
+// The annunciator's busy paths: every light evaluating, master warning and
+// caution raised, the door logic with its slew query, the flap drive through
+// the aircraft model, the stall lamp lit; the first effects of the drive's key
+// events on tokens nobody had set included.
+TEST(NoAllocation, AnnunciatorDoorAndFlapDriveAllocateNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#endif
+  Host host(paneltest::real_modules());
+  host.place("Vintra annunciator");
+  host.place("Vintra stall");
+  host.place("Vintra XML sounds");
+  host.sim().set_calculator("(A:IS SLEW ACTIVE,bool)", 0);
+  host.sim().set_float(329, 16000);
+  host.sim().set_float(61, 200);
+  host.sim().set_float(1, 1);
+  host.sim().set_float(67, 1);
+  host.sim().set_float(868, 0);
+  host.tick(90);
+
+  g_counting = true;
+  host.sim().set_float(868, 1);
+  host.tick(100);
+  host.sim().set_float(868, 0);
+  host.tick(100);
+  g_counting = false;
+  EXPECT_EQ(g_allocations.exchange(0), 0);
+  EXPECT_GT(host.sim().keys().size(), 100u);
+}

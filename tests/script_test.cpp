@@ -208,3 +208,30 @@ TEST(Script, ModelOffLeavesTokensToTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// Gauge texts are Windows-1252, scripts and the trace UTF-8: the ITT
+// tooltip's degree sign, the byte 0xB0, reads as U+00B0 in both. A script's
+// own stray byte is written as the replacement character instead of ending
+// the run.
+TEST(Script, GaugeTextsAreReadAsWindows1252) {
+  EXPECT_EQ(utf8_from_windows1252("15 \xB0" "C"), "15 \u00B0C");
+  EXPECT_EQ(utf8_from_windows1252("\x80\x81\x9F\xA0\xFF"), "\u20AC\u0081\u0178\u00A0\u00FF");
+  EXPECT_EQ(utf8_from_windows1252("plain"), "plain");
+
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"Vintra L-ITT\"\n"
+                                     "tick\n"
+                                     "expect tooltip \"Vintra L-ITT\" \"Left ITT Indicator (0 \u00B0C)\"\n"
+                                     "print \"Vintra L-ITT\"\n"
+                                     "expect tooltip \"Vintra L-ITT\" \"\xB0\"\n");
+  EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
+  ASSERT_EQ(outcome.trace.size(), 2u);
+  EXPECT_EQ(outcome.trace[0]["tooltips"].dump(), "[\"Left ITT Indicator (0 \u00B0C)\"]");
+  EXPECT_EQ(outcome.trace[1]["line"], 5);
+  EXPECT_EQ(outcome.trace[1]["expected"], "tooltip \uFFFD");
+}
+
+}  // namespace

@@ -1,6 +1,31 @@
-// Annunciator panel "Vintra annunciator": 24 lights in two rows, DIM/BRT, lamp test, master warning and caution.
-// So far only the face is drawn; the gauge logic is still to come.
+// Annunciator panel "Vintra annunciator": 24 lights in two rows of twelve
+// columns, a DIM/BRT toggle and a TEST button.
+//
+// A light is lit by hiding its grey lens cover so the legend strip beneath
+// shows through. Each light's element callback evaluates its condition (its
+// own element token, or a condition another gauge publishes) and moves the
+// light's state; the service callback draws the covers from those states,
+// acknowledges new lights by raising master warning (red lights) or master
+// caution (yellow lights), runs the lamp test and the 90-tick start-up hold,
+// and drives the flaps towards the command the DOORWARN light derives.
+//
+// Reads: element tokens 576, 566 (generators), 364 (battery), 13 (pitot
+// heat), 167, 132 (ignition, 32-bit integers), 658, 639 (fuel pressure), 896,
+// 895 (LP cocks), 175, 140 (torque), 183, 148 (oil pressure), 711, 703
+// (beta), 868 (door), 176, 141 (inertia separators); private records 329
+// (flap position, 0 to 16383), 61, 787 and 785; the calculator's
+// "(A:IS SLEW ACTIVE,bool)"; the shared reverse settings, fire warnings,
+// external-tank transfer requests and manual-ignition flags.
+// Writes: lamp_test_active, master_warning_on, master_caution_on,
+// master_warning_latched, flap_command, oil_light_state_left/right; key
+// events 66389, 66278, 66279 (door), 65595, 65597, 65599 and 66276 (flaps).
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
 #include "core/module_frame.h"
+#include "core/panel_service.h"
+#include "core/shared_panel_state.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -8,11 +33,516 @@ namespace {
 
 using namespace panel;
 
-constinit ElementChain annunciator_chain{&annunciator_gauge, {static_image(1000, 0x2)}};
+// 0 normal operation; 1 to 32 lamp test, all lit; 33 to 39 end of the test;
+// 40 to 130 start-up hold. Starts in the hold, so nothing lights for the
+// first 90 ticks after loading.
+uint8_t lamp_test_counter = 40;
+// 1 = DIM selected: dim legends shown, toggle drawn in DIM.
+int32_t annunciator_dim = 0;
+
+// Light states of the warning and caution lights: 0 off, 1 new (waiting for
+// the service callback to raise master warning or caution), 2 acknowledged;
+// DOORWARN also uses 3 (lit by the door logic without raising anything). The
+// OIL LO PRESS states are the shared oil_light_state_left / right, which the
+// throttle quadrant reads for automatic feathering.
+uint8_t fire_light_state_left = 0;
+uint8_t fire_light_state_right = 0;
+uint8_t doorwarn_light_state = 0;
+uint8_t torque_light_state_left = 0;
+uint8_t torque_light_state_right = 0;
+uint8_t lp_cock_light_state_left = 0;
+uint8_t lp_cock_light_state_right = 0;
+uint8_t fuel_press_light_state_left = 0;
+uint8_t fuel_press_light_state_right = 0;
+uint8_t ext_tank_light_state_left = 0;
+uint8_t ext_tank_light_state_right = 0;
+uint8_t ign_start_light_state_left = 0;
+uint8_t ign_start_light_state_right = 0;
+uint8_t gen_light_state_left = 0;
+uint8_t gen_light_state_right = 0;
+uint8_t pitot_light_state = 0;
+uint8_t batt_light_state = 0;
+
+// Lights that take no part in master warning or caution: 1 = lit.
+uint8_t beta_flag_left = 0;
+uint8_t beta_flag_right = 0;
+uint8_t inertia_flag_left = 0;
+uint8_t inertia_flag_right = 0;
+
+// Counts the first 54 evaluations of FUEL LO PRESS LH, then stays at 54: the
+// fuel pressure lights wait for the pumps after the start-up hold.
+uint8_t fuel_press_delay = 0;
+// Integer result of the slew query of the DOORWARN light.
+int32_t slew_active = 0;
+// 1 from raising master caution until the all-clear of the caution lights.
+int32_t master_caution_latched = 0;
+
+TokenRecord flap_position_var = {.id = 329};  // 0 (up) to 16383 (full)
+TokenRecord door_token_61_var = {.id = 61};   // door logic: acts above 100
+TokenRecord door_token_787_var = {.id = 787};
+TokenRecord flap_token_785_var = {.id = 785};
+
+constexpr uint8_t kLampTestFirst = 1;
+constexpr uint8_t kLampTestLast = 32;  // last count with all lights lit
+constexpr uint8_t kStartupHold = 40;   // first count of the start-up hold
+constexpr uint8_t kStartupHoldEnd = 130;
+constexpr uint8_t kFuelPressDelay = 54;
+
+constexpr uint32_t kIconMode = 26;
+
+// Element indices.
+constexpr uint32_t kBrightLegends = 2;
+constexpr uint32_t kGenRhCover = 3;
+constexpr uint32_t kGenLhCover = 4;
+constexpr uint32_t kBattCover = 5;
+constexpr uint32_t kPitotCover = 6;
+constexpr uint32_t kIgnStartRhCover = 7;
+constexpr uint32_t kIgnStartLhCover = 8;
+constexpr uint32_t kExtTankRhCover = 9;
+constexpr uint32_t kExtTankLhCover = 10;
+constexpr uint32_t kFuelPressRhCover = 11;
+constexpr uint32_t kFuelPressLhCover = 12;
+constexpr uint32_t kLpCockRhCover = 13;
+constexpr uint32_t kLpCockLhCover = 14;
+constexpr uint32_t kTorqueRhCover = 15;
+constexpr uint32_t kTorqueLhCover = 16;
+constexpr uint32_t kOilRhCover = 17;
+constexpr uint32_t kOilLhCover = 18;
+constexpr uint32_t kFireRhCover = 19;
+constexpr uint32_t kFireLhCover = 20;
+constexpr uint32_t kBetaRhCover = 21;
+constexpr uint32_t kBetaLhCover = 22;
+constexpr uint32_t kDimToggle = 23;
+constexpr uint32_t kBattOvertempCover = 24;
+constexpr uint32_t kDoorwarnCover = 25;
+constexpr uint32_t kInertiaRhCover = 26;
+constexpr uint32_t kInertiaLhCover = 27;
+constexpr std::size_t kElementCount = 28;
+
+// Every lens cover, in the order the lamp test walks them: 27 down to 24,
+// then 22 down to 3 (23 is the DIM toggle).
+constexpr uint32_t kAllCovers[] = {
+    kInertiaLhCover,   kInertiaRhCover, kDoorwarnCover,  kBattOvertempCover, kBetaLhCover,
+    kBetaRhCover,      kFireLhCover,    kFireRhCover,    kOilLhCover,        kOilRhCover,
+    kTorqueLhCover,    kTorqueRhCover,  kLpCockLhCover,  kLpCockRhCover,     kFuelPressLhCover,
+    kFuelPressRhCover, kExtTankLhCover, kExtTankRhCover, kIgnStartLhCover,   kIgnStartRhCover,
+    kPitotCover,       kBattCover,      kGenLhCover,     kGenRhCover,
+};
+static_assert(std::size(kAllCovers) == 24, "24 lights");
+
+// The red lights that raise master warning and the yellow ones that raise
+// master caution.
+uint8_t* const kWarningStates[] = {
+    &fire_light_state_left, &fire_light_state_right, &oil_light_state_left,
+    &oil_light_state_right, &doorwarn_light_state,
+};
+uint8_t* const kCautionStates[] = {
+    &torque_light_state_left,     &torque_light_state_right,
+    &lp_cock_light_state_left,    &lp_cock_light_state_right,
+    &fuel_press_light_state_left, &fuel_press_light_state_right,
+    &ext_tank_light_state_left,   &ext_tank_light_state_right,
+    &ign_start_light_state_left,  &ign_start_light_state_right,
+    &gen_light_state_left,        &gen_light_state_right,
+    &pitot_light_state,           &batt_light_state,
+};
+static_assert(std::size(kWarningStates) == 5 && std::size(kCautionStates) == 14,
+              "19 lights keep a state");
+
+// Covers lit while their light's state is non-zero in normal display. FIRE,
+// BETA, INERTIA ON and BATT OVERTEMP follow other rules.
+struct StateCover {
+  uint32_t cover;
+  const uint8_t* state;
+};
+constexpr StateCover kStateCovers[] = {
+    {kDoorwarnCover, &doorwarn_light_state},
+    {kOilLhCover, &oil_light_state_left},
+    {kOilRhCover, &oil_light_state_right},
+    {kTorqueLhCover, &torque_light_state_left},
+    {kTorqueRhCover, &torque_light_state_right},
+    {kLpCockLhCover, &lp_cock_light_state_left},
+    {kLpCockRhCover, &lp_cock_light_state_right},
+    {kFuelPressLhCover, &fuel_press_light_state_left},
+    {kFuelPressRhCover, &fuel_press_light_state_right},
+    {kExtTankLhCover, &ext_tank_light_state_left},
+    {kExtTankRhCover, &ext_tank_light_state_right},
+    {kIgnStartLhCover, &ign_start_light_state_left},
+    {kIgnStartRhCover, &ign_start_light_state_right},
+    {kGenLhCover, &gen_light_state_left},
+    {kGenRhCover, &gen_light_state_right},
+    {kPitotCover, &pitot_light_state},
+    {kBattCover, &batt_light_state},
+};
+static_assert(std::size(kStateCovers) == 17, "all but FIRE, BETA, INERTIA ON, BATT OVERTEMP");
+
+constexpr const char* kTestClick = "sound\\QMRT_Click3.wav";
+constexpr const char* kDimClick = "Sound\\qmrt_rsw_cl2.wav";
+constexpr const char* kSlewQuery = "(A:IS SLEW ACTIVE,bool)";
+
+// Key events of the door logic and the flap drive.
+constexpr KeyEventId kDoorLatchEvent = 66389;     // once, as DOORWARN goes to state 3
+constexpr KeyEventId kDoorOpenEvent = 66278;      // while open and token 787 above -0.052
+constexpr KeyEventId kDoorClosedEvent = 66279;    // once closed, while token 787 below -0.00175
+constexpr KeyEventId kFlapsUp = 65595;            // flap position towards 0
+constexpr KeyEventId kFlapsApproach = 65597;      // towards 9525
+constexpr KeyEventId kFlapsDown = 65599;          // towards 16383
+constexpr KeyEventId kFlapToken785Event = 66276;  // token 785 down
+
+// Flap positions (0 to 16383) that choose the flap command.
+constexpr double kFlapCommand1Limit = 4700;   // up to this: 1
+constexpr double kFlapCommand2Limit = 13000;  // up to this: 2, above: 3
+
+// A light is lit by hiding its cover, so the legend beneath shows through.
+void set_lit(Element* background, uint32_t cover, bool lit) {
+  if (lit) {
+    hide_element(background, cover);
+  } else {
+    show_element(background, cover);
+  }
+}
+
+// A warning or caution light's evaluation: a light that comes on becomes
+// new; an acknowledged light whose condition has gone goes off. A new light
+// whose condition has already gone stays new until the service callback
+// acknowledges it, and goes off at the evaluation after that.
+void evaluate_light(uint8_t& state, bool condition) {
+  if (condition && state == 0) {
+    state = 1;
+  } else if (!condition && state == 2) {
+    state = 0;
+  }
+}
+
+double token_of(const Element& element) { return element.source.token.value; }
+
+bool torque_high(const Element& e) { return token_of(e) > 1246; }
+bool lp_cock_shut(const Element& e) { return token_of(e) < 1.0; }
+bool oil_pressure_low(const Element& e) { return token_of(e) < 6000; }
+bool fuel_pressure_low(const Element& e) { return token_of(e) != 1.0; }
+bool reads_zero(const Element& e) { return token_of(e) == 0.0; }  // GEN, PITOT HTR, BATT
+
+template <const int32_t& FireWarning>
+bool fire(const Element&) {
+  return FireWarning > 0;
+}
+
+template <const int32_t& TransferRequest>
+bool ext_tank_transfer(const Element&) {
+  return TransferRequest == 1;
+}
+
+// The ignition tokens deliver a 32-bit integer in the value field; a start
+// in progress reads 4.
+template <const int32_t& ManualIgnition>
+bool ignition_on(const Element& e) {
+  return token_int32(e.source.token) == 4 || ManualIgnition != 0;
+}
+
+// Every light callback returns 0.0 (the cover's only image) and does nothing
+// while the lamp test or the start-up hold runs.
+template <bool (*Condition)(const Element&), uint8_t& State>
+double light_update(Element* element) {
+  if (lamp_test_counter != 0) return 0.0;
+  evaluate_light(State, Condition(*element));
+  return 0.0;
+}
+
+double fuel_press_left_update(Element* element) {
+  if (lamp_test_counter != 0) return 0.0;
+  if (fuel_press_delay < kFuelPressDelay) {
+    ++fuel_press_delay;
+    return 0.0;
+  }
+  fuel_press_delay = kFuelPressDelay;
+  evaluate_light(fuel_press_light_state_left, fuel_pressure_low(*element));
+  return 0.0;
+}
+
+// Called before the LH light in the chain, so it first evaluates in the same
+// tick as the LH light.
+double fuel_press_right_update(Element* element) {
+  if (lamp_test_counter != 0) return 0.0;
+  if (fuel_press_delay == kFuelPressDelay) {
+    evaluate_light(fuel_press_light_state_right, fuel_pressure_low(*element));
+  }
+  return 0.0;
+}
+
+// BETA lights while the propeller is in the beta range (token below one
+// degree, in radians), but not while a reverse lockout holds the lever.
+template <uint8_t& Flag, const double& ReverseSetting>
+double beta_update(Element* element) {
+  if (lamp_test_counter != 0) return 0.0;
+  Flag = token_of(*element) < 0.01745 && ReverseSetting == 0.0 ? 1 : 0;
+  return 0.0;
+}
+
+template <uint8_t& Flag>
+double inertia_update(Element* element) {
+  if (lamp_test_counter != 0) return 0.0;
+  Flag = token_of(*element) > 0 ? 1 : 0;
+  return 0.0;
+}
+
+// The flap command a change of the door token derives from the flap position.
+uint8_t flap_command_for(double flap_position) {
+  if (flap_position <= kFlapCommand1Limit) return 1;
+  if (flap_position <= kFlapCommand2Limit) return 2;
+  return 3;
+}
+
+// DOORWARN (token 868): lit while the token reads exactly 1.0. While it
+// does, the door logic acts on the simulator; every change of the token
+// derives the flap command once (never withdrawn).
+double doorwarn_update(Element* element) {
+  if (lamp_test_counter != 0) return 0.0;
+  TokenRecord& door = element->source.token;
+  uint8_t& state = doorwarn_light_state;
+  if (door.value == 1.0) {
+    if (state == 0) state = 1;
+    lookup_var(&door_token_61_var);
+    execute_calculator_code(kSlewQuery, nullptr, &slew_active, nullptr);
+    if (door_token_61_var.value > 100 && state != 3 && slew_active == 0) {
+      trigger_key_event(kDoorLatchEvent, 0);
+      state = 3;
+    }
+    lookup_var(&door_token_787_var);
+    if (door_token_787_var.value > -0.052) trigger_key_event(kDoorOpenEvent, 0);
+  } else if (state == 2 || state == 3) {
+    lookup_var(&door_token_787_var);
+    if (door_token_787_var.value < -0.00175) {
+      trigger_key_event(kDoorClosedEvent, 0);
+    } else {
+      state = 0;
+    }
+  }
+  if (door.value != door.previous) {
+    lookup_var(&flap_position_var);
+    if (flap_position_var.value > 0 && flap_command == 0) {
+      flap_command = flap_command_for(flap_position_var.value);
+    }
+    door.previous = door.value;
+  }
+  return 0.0;
+}
+
+// Normal display: each cover by its own light.
+void show_lights(Element* background) {
+  for (const StateCover& light : kStateCovers) set_lit(background, light.cover, *light.state != 0);
+  set_lit(background, kInertiaLhCover, inertia_flag_left != 0);
+  set_lit(background, kInertiaRhCover, inertia_flag_right != 0);
+  show_element(background, kBattOvertempCover);  // lit only by the lamp test
+  set_lit(background, kBetaLhCover, beta_flag_left == 1);
+  set_lit(background, kBetaRhCover, beta_flag_right == 1);
+  // FIRE shows the ITT gauges' fire warnings themselves, not the light state.
+  set_lit(background, kFireLhCover, fire_warning_left > 0);
+  set_lit(background, kFireRhCover, fire_warning_right > 0);
+}
+
+// Raises the master light of a group when one of its lights is new and
+// acknowledges those lights; clears it once every light of the group is off.
+// While a light stays acknowledged the master light keeps whatever value it
+// has, including the one the warning-light gauge gives it.
+template <std::size_t N>
+void update_master(uint8_t* const (&states)[N], int32_t& master_on, int32_t& latched) {
+  bool any_new = false;
+  bool all_off = true;
+  for (const uint8_t* state : states) {
+    any_new = any_new || *state == 1;
+    all_off = all_off && *state == 0;
+  }
+  if (any_new) {
+    master_on = 1;
+    latched = 1;
+    for (uint8_t* state : states) {
+      if (*state == 1) *state = 2;
+    }
+  } else if (all_off && latched == 1) {
+    master_on = 0;
+    latched = 0;
+  }
+}
+
+// One step of the flap drive per tick towards the flap command: flap position
+// to 0, into 9520..9530 or to 16380 and up, and token 785 below the
+// command's threshold.
+void drive_flaps() {
+  switch (flap_command) {
+    case 1:
+      lookup_var(&flap_position_var);
+      if (flap_position_var.value > 0) trigger_key_event(kFlapsUp, 0);
+      lookup_var(&flap_token_785_var);
+      if (flap_token_785_var.value > -0.0175) trigger_key_event(kFlapToken785Event, 0);
+      break;
+    case 2:
+      lookup_var(&flap_position_var);
+      if (flap_position_var.value < 9520 || flap_position_var.value > 9530) {
+        trigger_key_event(kFlapsApproach, 0);
+      }
+      lookup_var(&flap_token_785_var);
+      if (flap_token_785_var.value > -0.035) trigger_key_event(kFlapToken785Event, 0);
+      break;
+    case 3:
+      lookup_var(&flap_position_var);
+      if (flap_position_var.value < 16380) trigger_key_event(kFlapsDown, 0);
+      lookup_var(&flap_token_785_var);
+      if (flap_token_785_var.value > -0.07) trigger_key_event(kFlapToken785Event, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+  if (phase != kPhasePreUpdate) return;
+  Element* background = background_of(gauge);
+
+  if (lamp_test_counter >= kStartupHold) {
+    lamp_test_counter = lamp_test_counter >= kStartupHoldEnd ? 0 : lamp_test_counter + 1;
+  }
+
+  if (annunciator_dim == 1) {
+    show_element(background, kDimToggle);
+    hide_element(background, kBrightLegends);  // the dim legends beneath show through
+  } else {
+    hide_element(background, kDimToggle);
+    show_element(background, kBrightLegends);
+  }
+
+  if (lamp_test_counter >= kLampTestFirst && lamp_test_counter <= kLampTestLast) {
+    ++lamp_test_counter;
+    for (uint32_t cover : kAllCovers) hide_element(background, cover);
+  } else if (lamp_test_counter > kLampTestLast && lamp_test_counter < kStartupHold) {
+    play_click(kTestClick);
+    for (uint32_t cover : kAllCovers) show_element(background, cover);
+    lamp_test_active = 0;
+    lamp_test_counter = 0;
+  } else if (lamp_test_counter == 0) {
+    show_lights(background);
+  }
+
+  update_master(kWarningStates, master_warning_on, master_warning_latched);
+  update_master(kCautionStates, master_caution_on, master_caution_latched);
+  drive_flaps();
+}
+
+int32_t dim_toggle_handler(PointerRecord*, uint32_t) {
+  play_click(kDimClick);
+  annunciator_dim = annunciator_dim == 0 ? 1 : 0;
+  return 0;
+}
+
+// Called on the click and again while the button is held, so the test stays
+// at its first count (all lit) until the button is released; it clicks once.
+int32_t test_button_handler(PointerRecord*, uint32_t) {
+  if (lamp_test_active == 0) {
+    play_click(kTestClick);
+    lamp_test_active = 1;
+  }
+  lamp_test_counter = kLampTestFirst;
+  return 1;
+}
+
+constexpr FailureEntry kLegendFailure[] = {{20, 3, 0}, {}};
+
+constexpr Element legends(int32_t bitmap, ElementKind kind) {
+  return {.kind = kind,
+          .resource_id = bitmap,
+          .position = {172, 4},
+          .failure = kLegendFailure,
+          .draw_flags = 0x7,
+          .icon_mode = kind == ElementKind::Icon ? kIconMode : 0};
+}
+
+constexpr Element icon(int32_t bitmap, PixelPoint position, uint32_t draw_flags, uint32_t token,
+                       UpdateCallback update) {
+  return {.kind = ElementKind::Icon,
+          .resource_id = bitmap,
+          .position = position,
+          .draw_flags = draw_flags,
+          .source = {.token = {.id = token}, .update = update},
+          .icon_mode = kIconMode};
+}
+
+// Lens covers: 1024 on the upper row (y 3), 1018 on the lower row (y 32);
+// the BETA column has its own, 1036 upper and 1030 lower.
+constexpr Element upper(int32_t x, uint32_t token, UpdateCallback update) {
+  return icon(1024, {x, 3}, 0x2, token, update);
+}
+constexpr Element lower(int32_t x, uint32_t token, UpdateCallback update) {
+  return icon(1018, {x, 32}, 0x2, token, update);
+}
+
+// Light callbacks by cover.
+constexpr UpdateCallback kGenRh = light_update<reads_zero, gen_light_state_right>;
+constexpr UpdateCallback kGenLh = light_update<reads_zero, gen_light_state_left>;
+constexpr UpdateCallback kBatt = light_update<reads_zero, batt_light_state>;
+constexpr UpdateCallback kPitot = light_update<reads_zero, pitot_light_state>;
+constexpr UpdateCallback kIgnStartRh =
+    light_update<ignition_on<manual_ignition_right>, ign_start_light_state_right>;
+constexpr UpdateCallback kIgnStartLh =
+    light_update<ignition_on<manual_ignition_left>, ign_start_light_state_left>;
+constexpr UpdateCallback kExtTankRh =
+    light_update<ext_tank_transfer<ext_tank_trans_right>, ext_tank_light_state_right>;
+constexpr UpdateCallback kExtTankLh =
+    light_update<ext_tank_transfer<ext_tank_trans_left>, ext_tank_light_state_left>;
+constexpr UpdateCallback kLpCockRh = light_update<lp_cock_shut, lp_cock_light_state_right>;
+constexpr UpdateCallback kLpCockLh = light_update<lp_cock_shut, lp_cock_light_state_left>;
+constexpr UpdateCallback kTorqueRh = light_update<torque_high, torque_light_state_right>;
+constexpr UpdateCallback kTorqueLh = light_update<torque_high, torque_light_state_left>;
+constexpr UpdateCallback kOilRh = light_update<oil_pressure_low, oil_light_state_right>;
+constexpr UpdateCallback kOilLh = light_update<oil_pressure_low, oil_light_state_left>;
+constexpr UpdateCallback kFireRh = light_update<fire<fire_warning_right>, fire_light_state_right>;
+constexpr UpdateCallback kFireLh = light_update<fire<fire_warning_left>, fire_light_state_left>;
+constexpr UpdateCallback kBetaRh = beta_update<beta_flag_right, reverse_setting_right>;
+constexpr UpdateCallback kBetaLh = beta_update<beta_flag_left, reverse_setting_left>;
+
+constinit ElementChain annunciator_chain{&annunciator_gauge, {
+    static_image(1000, 0x2),                             // 0: panel, BRT toggle, TEST, lenses
+    legends(1012, ElementKind::Static),                  // 1: legends, dimmed
+    legends(1006, ElementKind::Icon),                    // 2: legends, full brightness
+    lower(811, 576, kGenRh),                             // 3: GEN RH
+    upper(811, 566, kGenLh),                             // 4: GEN LH
+    lower(882, 364, kBatt),                              // 5: BATT
+    upper(882, 13, kPitot),                              // 6: PITOT HTR 1
+    lower(740, 167, kIgnStartRh),                        // 7: IGN START RH
+    upper(740, 132, kIgnStartLh),                        // 8: IGN START LH
+    lower(669, 0, kExtTankRh),                           // 9: EXT.TANK TRANS RH
+    upper(669, 0, kExtTankLh),                           // 10: EXT.TANK TRANS LH
+    lower(598, 658, fuel_press_right_update),            // 11: FUEL LO PRESS RH
+    upper(598, 639, fuel_press_left_update),             // 12: FUEL LO PRESS LH
+    lower(527, 896, kLpCockRh),                          // 13: LP COCK RH
+    upper(527, 895, kLpCockLh),                          // 14: LP COCK LH
+    lower(456, 175, kTorqueRh),                          // 15: TORQUE RH
+    upper(456, 140, kTorqueLh),                          // 16: TORQUE LH
+    lower(314, 183, kOilRh),                             // 17: OIL LO PRESS RH
+    upper(314, 148, kOilLh),                             // 18: OIL LO PRESS LH
+    lower(243, 0, kFireRh),                              // 19: FIRE RH
+    upper(243, 0, kFireLh),                              // 20: FIRE LH
+    icon(1030, {170, 32}, 0x2, 711, kBetaRh),            // 21: BETA RH
+    icon(1036, {170, 3}, 0x2, 703, kBetaLh),             // 22: BETA LH
+    icon(1042, {14, 3}, 0x40000003, 0, nullptr),         // 23: DIM toggle (hidden)
+    lower(385, 0, nullptr),                              // 24: BATT OVERTEMP
+    upper(385, 868, doorwarn_update),                    // 25: DOORWARN
+    lower(953, 176, inertia_update<inertia_flag_right>),  // 26: INERTIA ON RH
+    upper(953, 141, inertia_update<inertia_flag_left>),   // 27: INERTIA ON LH
+}};
+static_assert(std::size(annunciator_chain.elements) == kElementCount &&
+              kInertiaLhCover == kElementCount - 1);
+
+constexpr MouseRect kAnnunciatorMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0xab0c),                                           // whole gauge
+    mouse_child({0, 0, 44, 61}, kCursorHand, 0x20000000, dim_toggle_handler),     // DIM/BRT
+    mouse_parent({55, 0, 45, 61}, 0xa1e3),                                        // TEST
+    mouse_child({10, 17, 26, 26}, kCursorHand, 0x20200000, test_button_handler),  // TEST button
+    mouse_end_parent(),
+    mouse_end_parent(),
+    mouse_end(),
+};
 
 }  // namespace
 
-constinit GaugeHeader annunciator_gauge =
-    gauge_record("Vintra annunciator", annunciator_chain.list, 514, kNoMouseAreas, no_service);
+constinit GaugeHeader annunciator_gauge = gauge_record("Vintra annunciator", annunciator_chain.list,
+                                                       514, kAnnunciatorMouse, annunciator_service);
 
 }  // namespace vintra

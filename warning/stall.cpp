@@ -1,6 +1,13 @@
-// Stall warning lamp "Vintra stall".
-// So far only the face is drawn; the gauge logic is still to come.
+// Stall warning lamp "Vintra stall": one STALL lamp, lit while the simulator
+// reports a stall (token 67 non-zero) or the annunciator's lamp test runs,
+// provided the lamp's own element token 1 reads non-zero. No sound, no
+// clickable area. Reads token 67, element token 1 and lamp_test_active.
+#include <cstdint>
+#include <iterator>
+
 #include "core/module_frame.h"
+#include "core/panel_service.h"
+#include "core/shared_panel_state.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -8,11 +15,57 @@ namespace {
 
 using namespace panel;
 
-constinit ElementChain stall_chain{&stall_gauge, {static_image(3040, 0x3)}};
+// 1 = lamp lit.
+int32_t stall_light_on = 0;
+
+TokenRecord stall_condition_var = {.id = 67};  // non-zero while stalled
+
+constexpr uint32_t kLitLamp = 1;
+
+// Runs every tick, hidden or not: it is what decides whether the lamp shows.
+double stall_light_update(Element* element) {
+  lookup_var(&stall_condition_var);
+  if (stall_condition_var.value == 0.0 && lamp_test_active == 0) {
+    stall_light_on = 0;
+  } else {
+    stall_light_on = element->source.token.value != 0.0 ? 1 : 0;
+  }
+  return 0.0;
+}
+
+void stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+  if (phase != kPhasePreUpdate) return;
+  Element* background = background_of(gauge);
+  if (stall_light_on != 0) {
+    show_element(background, kLitLamp);
+  } else {
+    hide_element(background, kLitLamp);
+  }
+}
+
+constexpr FailureEntry kLampFailure[] = {{20, 2, 0}, {}};
+
+constinit ElementChain stall_chain{&stall_gauge, {
+    static_image(3040, 0x3),  // 0: unlit STALL lamp and bezel
+    {.kind = ElementKind::Icon,
+     .resource_id = 3046,
+     .position = {21, 28},
+     .failure = kLampFailure,
+     .draw_flags = 0x40000007,
+     .source = {.token = {.id = 1}, .update = stall_light_update},
+     .icon_mode = 2},  // 1: lit lamp face (hidden)
+}};
+static_assert(std::size(stall_chain.elements) == kLitLamp + 1);
+
+constexpr MouseRect kStallMouse[] = {
+    mouse_parent({0, 0, 0, 0}, 0xab8e),  // tooltip over the whole gauge
+    mouse_end_parent(),
+    mouse_end(),
+};
 
 }  // namespace
 
 constinit GaugeHeader stall_gauge =
-    gauge_record("Vintra stall", stall_chain.list, 23, kNoMouseAreas, no_service);
+    gauge_record("Vintra stall", stall_chain.list, 23, kStallMouse, stall_service);
 
 }  // namespace vintra
