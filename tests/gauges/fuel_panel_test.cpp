@@ -18,6 +18,11 @@ using paneltest::Key;
 
 constexpr const char* kPanel = "Vintra Fuel Panel";
 constexpr const char* kPanelVc = "Vintra Fuel Panel_vc";
+constexpr const char* kAnnunciator = "Vintra annunciator";
+// The annunciator's EXT.TANK TRANS LH lens cover: hidden while the light is lit.
+constexpr uint32_t kExtTankTransLhCover = 10;
+// The annunciator lights nothing during its start-up hold after loading.
+constexpr int kAnnunciatorHold = 91;
 
 constexpr const char* kExt1 = "(A:FUEL TANK EXTERNAL1 LEVEL,percent)";
 constexpr const char* kExt2 = "(A:FUEL TANK EXTERNAL2 LEVEL,percent)";
@@ -359,10 +364,12 @@ TEST_F(FuelPanelTest, ExternalTankRunningDryLatchesAndReleasesOnlyWithEngineFlag
   const Case cases[] = {{0.999, {{65962, 9}}, true}, {1.0, {}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "engine flag " << c.engine);
-    reload({kPanelVc});
+    reload({kAnnunciator, kPanelVc});
+    host_.tick(kAnnunciatorHold);
     feed_from_external(0, kPanelVc);
     host_.tick();
     ASSERT_TRUE(shown(kLhLamp12, kPanelVc));
+    ASSERT_TRUE(shown(kExtTankTransLhCover, kAnnunciator));
 
     calc(kExt1, 0.004);
     EXPECT_EQ(tick_keys(), (std::vector<Key>{{65957, 0}}));
@@ -372,12 +379,19 @@ TEST_F(FuelPanelTest, ExternalTankRunningDryLatchesAndReleasesOnlyWithEngineFlag
     EXPECT_FALSE(shown(kLhTransferOff, kPanelVc));
     EXPECT_FALSE(shown(kLhLamp12, kPanelVc));
     EXPECT_TRUE(shown(kLhPump1On, kPanelVc));
+    // The transfer request lights EXT.TANK TRANS LH (the annunciator, called
+    // first, takes it up the tick after and shows it the tick after that).
+    host_.tick();
+    EXPECT_FALSE(shown(kExtTankTransLhCover, kAnnunciator));
 
     host_.sim().set_float(131, c.engine);
     calc(kExt1, 50);
     EXPECT_EQ(tick_keys(), c.keys);
     EXPECT_EQ(shown(kLhTransferOn, kPanelVc), c.switch_at_pump_on);
     EXPECT_EQ(shown(kLhTransferOff, kPanelVc), !c.switch_at_pump_on);
+    // Fuel back in the tank or the switch at OFF: the request goes.
+    host_.tick(2);
+    EXPECT_TRUE(shown(kExtTankTransLhCover, kAnnunciator));
   }
 }
 
@@ -402,8 +416,10 @@ TEST_F(FuelPanelTest, DryTestOnTheSelectedExternalTankDiffersAtTheBoundary) {
 
 // ---- Transfer test ---------------------------------------------------------------
 
+// The empty tank also raises EXT.TANK TRANS LH for the whole test.
 TEST_F(FuelPanelTest, TransferTestWithAnEmptyTankRunsEighteenUpdatesThenLocksOut) {
-  reload({kPanel});
+  reload({kAnnunciator, kPanel});
+  host_.tick(kAnnunciatorHold);
   host_.set_model_enabled(false);
   host_.sim().set_int32(307, 2);
   host_.tick();
@@ -417,6 +433,9 @@ TEST_F(FuelPanelTest, TransferTestWithAnEmptyTankRunsEighteenUpdatesThenLocksOut
     EXPECT_TRUE(shown(kLhTransferTest));
     EXPECT_FALSE(shown(kLhTransferOff));
     EXPECT_FALSE(shown(kLhTransferOn));
+    if (i >= 2) {
+      EXPECT_FALSE(shown(kExtTankTransLhCover, kAnnunciator));
+    }
   }
   sounds = sound_mark();
   host_.tick();
@@ -427,13 +446,18 @@ TEST_F(FuelPanelTest, TransferTestWithAnEmptyTankRunsEighteenUpdatesThenLocksOut
 
   // While the lockout runs the transfer picture is left alone: PUMP ON shows
   // only once it has counted out, five updates later.
+  // The request ended with the test.
   click(kLhTransfer);
   for (int i = 1; i <= 4; ++i) {
     host_.tick();
     EXPECT_FALSE(shown(kLhTransferOn)) << i;
   }
+  EXPECT_TRUE(shown(kExtTankTransLhCover, kAnnunciator));
   host_.tick();
   EXPECT_TRUE(shown(kLhTransferOn));
+  // With the switch at PUMP ON over the empty tank the request is back.
+  host_.tick(2);
+  EXPECT_FALSE(shown(kExtTankTransLhCover, kAnnunciator));
 }
 
 TEST_F(FuelPanelTest, TransferTestLockoutWaitsWhileTheSelectorIsOff) {

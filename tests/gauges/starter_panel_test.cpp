@@ -24,12 +24,13 @@ struct Side {
   Point guard, start, off, manual;
   uint32_t start_picture, manual_picture, guard_picture;
   uint32_t start_event, manual_event;
+  uint32_t ign_start_cover;  // the annunciator's IGN START lens cover of this side
 };
 
 void PrintTo(const Side& side, std::ostream* out) { *out << side.name; }
 
-const Side kLeft{"LH", {10, 60}, {50, 20}, {50, 70}, {50, 100}, 5, 4, 6, 65932, 65930};
-const Side kRight{"RH", {220, 60}, {150, 20}, {150, 70}, {150, 100}, 2, 1, 3, 65938, 65936};
+const Side kLeft{"LH", {10, 60}, {50, 20}, {50, 70}, {50, 100}, 5, 4, 6, 65932, 65930, 8};
+const Side kRight{"RH", {220, 60}, {150, 20}, {150, 70}, {150, 100}, 2, 1, 3, 65938, 65936, 7};
 
 class StarterPanelTest : public ::testing::TestWithParam<Side> {
  protected:
@@ -144,6 +145,37 @@ TEST_P(StarterPanelTest, OnlyItsOwnSideMoves) {
   EXPECT_TRUE(shown(other.guard_picture));
   EXPECT_FALSE(shown(other.start_picture));
   EXPECT_FALSE(shown(other.manual_picture));
+}
+
+// Manual ignition, seen on the annunciator's IGN START light: set by the
+// move to MAN. IGNITION, kept through a move straight to START, cleared at
+// OFF.
+TEST_P(StarterPanelTest, ManualIgnitionSurvivesAMoveToStartUntilOff) {
+  constexpr const char* kAnnunciator = "Vintra annunciator";
+  host_.place(kAnnunciator);
+  host_.tick(91);  // the annunciator's start-up hold
+  auto ign_start_lit = [&] {
+    return (host_.find_gauge(kAnnunciator)
+                ->elements.at(side().ign_start_cover)
+                .element->draw_flags &
+            panel::kDrawHidden) != 0;
+  };
+  ASSERT_FALSE(ign_start_lit());
+  click(side().guard);
+  click(side().manual);
+  host_.tick(2);
+  EXPECT_TRUE(ign_start_lit());
+  click(side().start);
+  host_.tick(5);
+  EXPECT_TRUE(ign_start_lit());
+  EXPECT_TRUE(shown(side().start_picture));
+  click(side().off);
+  host_.tick(2);
+  EXPECT_FALSE(ign_start_lit());
+  // START alone does not light it (the simulator's ignition token reads 0).
+  click(side().start);
+  host_.tick(5);
+  EXPECT_FALSE(ign_start_lit());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, StarterPanelTest, ::testing::Values(kLeft, kRight),
