@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/numeric.h"
+
 namespace panelhost {
 namespace {
 
@@ -60,6 +62,13 @@ constexpr ModelRule kRules[] = {
     {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
     {.event = 65923, .effect = ModelEffect::SetFloat, .token = 129},  // left propeller lever
     {.event = 65924, .effect = ModelEffect::SetFloat, .token = 164},  // right propeller lever
+    // Engine tank selectors (integer tank codes): off, all, left main, right
+    // main, and the code given.
+    {.event = 65955, .effect = ModelEffect::SetInt32To, .token = 307, .target = 0},
+    {.event = 65956, .effect = ModelEffect::SetInt32To, .token = 307, .target = 1},
+    {.event = 65957, .effect = ModelEffect::SetInt32To, .token = 307, .target = 2},
+    {.event = 65958, .effect = ModelEffect::SetInt32To, .token = 307, .target = 3},
+    {.event = 65962, .effect = ModelEffect::SetInt32, .token = 307},
     // Sent with the flap drive while token 785 (radians) is above the flap
     // setting's threshold: a tenth of a degree down a step, to at most -5 degrees.
     {.event = 66276, .effect = ModelEffect::StepTowards, .token = 785, .target = -0.0873,
@@ -69,8 +78,17 @@ constexpr ModelRule kRules[] = {
     // which send it only while the guard reads 0, stop sending it.
     {.event = 66313, .effect = ModelEffect::SetTarget, .token = 564, .target = 1},  // left engine
     {.event = 66314, .effect = ModelEffect::SetTarget, .token = 574, .target = 1},  // right engine
+    {.event = 66340, .effect = ModelEffect::Toggle, .token = 891},  // left boost pump 2
+    {.event = 66341, .effect = ModelEffect::Toggle, .token = 892},  // right boost pump 2
     {.event = 66387, .effect = ModelEffect::SetFloat, .token = 320},  // left brake level
     {.event = 66388, .effect = ModelEffect::SetFloat, .token = 321},  // right brake level
+    {.event = 66494, .effect = ModelEffect::Toggle, .token = 895},  // left LP cock
+    {.event = 66495, .effect = ModelEffect::Toggle, .token = 896},  // right LP cock
+    {.event = 66516, .effect = ModelEffect::SetInt32To, .token = 906, .target = 0},
+    {.event = 66517, .effect = ModelEffect::SetInt32To, .token = 906, .target = 1},
+    {.event = 66518, .effect = ModelEffect::SetInt32To, .token = 906, .target = 2},
+    {.event = 66519, .effect = ModelEffect::SetInt32To, .token = 906, .target = 3},
+    {.event = 66523, .effect = ModelEffect::SetInt32, .token = 906},
     {.event = 66541, .effect = ModelEffect::ToggleCalculator, .expression = kTailwheelLock},
 };
 
@@ -107,6 +125,9 @@ void apply(SimState& sim, const ModelRule& rule, int32_t value) {
       break;
     case ModelEffect::SetInt32:
       sim.set_int32(rule.token, value);
+      break;
+    case ModelEffect::SetInt32To:
+      sim.set_int32(rule.token, panel::saturating_truncate<int32_t>(rule.target));
       break;
     case ModelEffect::Toggle:
       sim.set_float(rule.token, sim.number(rule.token) != 0 ? 0.0 : 1.0);

@@ -14,6 +14,7 @@ namespace panelhost {
 enum class ModelEffect : uint8_t {
   SetFloat,     // the token takes the event's value
   SetInt32,     // the token's first four bytes take the event's value
+  SetInt32To,   // the token's first four bytes take `target`, whatever the value
   Toggle,       // 0 becomes 1, anything else 0
   StepTowards,  // the token moves by `step` towards `target`, stopping there
   // The token travels at `step` per tick towards the value of token `source`
