@@ -81,7 +81,7 @@ class FuelPanelTest : public ::testing::Test {
   std::vector<std::string> sounds_since(std::size_t from) const {
     std::vector<std::string> out;
     for (std::size_t i = from; i < host_.sounds().size(); ++i)
-      out.push_back(host_.sounds()[i].name);
+      out.emplace_back(host_.sounds()[i].name);
     return out;
   }
   std::size_t sound_mark() const { return host_.sounds().size(); }

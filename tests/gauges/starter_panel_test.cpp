@@ -48,7 +48,7 @@ class StarterPanelTest : public ::testing::TestWithParam<Side> {
     EXPECT_TRUE(host_.click(gauge(), p.x, p.y));
     std::vector<std::string> names;
     for (std::size_t i = sounds; i < host_.sounds().size(); ++i) {
-      names.push_back(host_.sounds()[i].name);
+      names.emplace_back(host_.sounds()[i].name);
     }
     return {names, paneltest::keys_since(host_, keys)};
   }
