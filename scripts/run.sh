@@ -9,6 +9,6 @@ BUILD_DIR=$top/build "$top/scripts/build.sh" >/dev/null
 pictures=$top/build/pictures
 mkdir -p "$pictures"
 cd "$pictures"
-exec "$top/build/bin/panelhost" --root "$top/examples/root" run \
+exec "$top/build/bin/panelhost" --root "$top/build/sim-root" run \
   --panel "$top/examples/panel.cfg" --out "$pictures/panel.png" "$@" \
   "$top/examples/engine_start.scn"

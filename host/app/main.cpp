@@ -62,7 +62,12 @@ int list_gauges(Host& host) {
 int run_script_stream(Host& host, std::istream& in, const std::string& picture_dir) {
   ScriptRunner runner(host, std::cout, std::cerr);
   runner.set_picture_dir(picture_dir);
-  return runner.run(in);
+  const int status = runner.run(in);
+  // The panel is unloaded when the run ends, as the simulator unloads it on
+  // exit; what the gauges write then (stored files) is traced too.
+  host.unload();
+  runner.trace().flush_events();
+  return status;
 }
 
 struct PictureRequest {
@@ -138,6 +143,8 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
       return written;
     }
   }
+  host.unload();
+  runner.trace().flush_events();
   return status;
 }
 
