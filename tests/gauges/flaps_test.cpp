@@ -1,6 +1,7 @@
 // Flap switch and flap position indicator: lever images at the handle's
 // detents, the lever blink on changes of token 892, the flap events, and the
-// indicator's strip with its display windows.
+// indicator's strip with its display windows and the annunciator's flap
+// command.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -198,6 +199,52 @@ TEST(FlapsWithModel, FlapsFollowTheHandleAndTheIndicatorShowsThemAtRest) {
   host.sim().set_float(kFlaps, 3000);
   host.tick(5);
   EXPECT_EQ(host.sim().number(kFlaps), 3000);
+}
+
+// Any flap command the annunciator derives (a change of token 868 with the
+// flaps out) hides the pointer from the next tick, wherever the flaps stand,
+// and it stays hidden until the module is loaded again. The annunciator is
+// placed first, so the indicator sees the command in the tick it is derived.
+TEST(FlapsWithAnnunciator, AFlapCommandHidesThePointerUntilTheModuleIsReloaded) {
+  struct Case {
+    double flaps;    // in a display window when the command is derived
+    uint32_t drive;  // the annunciator's flap event for the command it chose
+  };
+  for (const Case& c : {Case{790, 65595}, Case{10000, 65597}, Case{15600, 65599}}) {
+    SCOPED_TRACE(c.flaps);
+    Host host(paneltest::real_modules());
+    host.set_model_enabled(false);
+    host.sim().set_float(kFlaps, c.flaps);
+    const auto place = [&] {
+      host.place("Vintra annunciator");
+      return &host.place("Vintra Flap Position Indicator");
+    };
+    PlacedGauge* indicator = place();
+    host.tick(92);  // past the annunciator's start-up hold
+    ASSERT_FALSE(hidden(*indicator, 1));
+
+    host.sim().set_float(868, 0.5);  // a change, not the door warning
+    host.tick();
+    EXPECT_FALSE(hidden(*indicator, 1));
+    std::size_t from = host.sim().keys().size();
+    host.tick();
+    EXPECT_TRUE(hidden(*indicator, 1));
+    EXPECT_EQ(paneltest::keys_since(host, from, 65595, 65599), (std::vector<Key>{{c.drive, 0}}));
+    host.sim().set_float(868, 0);
+    for (double flaps : {0.0, 790.0, 9525.0, 16384.0, 15595.0}) {
+      SCOPED_TRACE(flaps);
+      host.sim().set_float(kFlaps, flaps);
+      host.tick(2);
+      EXPECT_TRUE(hidden(*indicator, 1));
+    }
+
+    host.unload();
+    indicator = place();
+    host.tick(2);
+    EXPECT_FALSE(hidden(*indicator, 1));
+    host.tick(100);  // the annunciator evaluating again, with no change of token 868
+    EXPECT_FALSE(hidden(*indicator, 1));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Fuel quantity indicators: needle damping with its snap windows, clamps,
 // the external needle without token 1, the VC needle's fall to OFF without
-// power, and the LOW LEVEL lamps, through the real module.
+// power, and the LOW LEVEL lamps with the annunciator's lamp test, through
+// the real module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -383,6 +384,60 @@ TEST(FuelQuantity, HelpTextsAndNoClicks) {
     EXPECT_TRUE(host.tooltips(gauge).empty());
     EXPECT_FALSE(host.click(gauge, 150, 260));
     EXPECT_FALSE(host.click(gauge, 60, 100));
+  }
+}
+
+// The annunciator's lamp test lights every LOW LEVEL lamp whatever the
+// quantity, provided token 1 is non-zero; when the test ends each lamp goes
+// back to its own condition. The annunciator is placed first, so it clears
+// the test before the lamps evaluate in the test's last tick; each lamp
+// shows its flag from the next update on.
+TEST(FuelQuantity, AnnunciatorLampTestLightsEveryLampWhileToken1IsSet) {
+  const char* const gauges[] = {"Vintra L_Fuelquantity", "Vintra R_Fuelquantity",
+                                "Vintra L_Fuelquantity_VC", "Vintra R_Fuelquantity_VC"};
+  using Lamps = std::vector<bool>;  // in the order of `gauges`
+  const struct {
+    const char* name;
+    double token1;
+    double left_percent, right_percent;
+    Lamps own;  // lit by their own condition
+    Lamps in_test;
+  } cases[] = {
+      {"tanks full", 1, 100, 100, {false, false, false, false}, {true, true, true, true}},
+      {"left tanks low", 1, 10, 100, {true, false, true, false}, {true, true, true, true}},
+      {"token 1 at zero", 0, 10, 100, {false, false, false, false}, {false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host host(paneltest::real_modules());
+    host.sim().set_float(769, 1);
+    host.sim().set_float(1, c.token1);
+    host.sim().set_float(291, c.left_percent * kPercent);
+    host.sim().set_float(297, c.right_percent * kPercent);
+    PlacedGauge& annunciator = host.place("Vintra annunciator");
+    for (const char* name : gauges) host.place(name);
+    const auto lamps = [&] {
+      Lamps lit;
+      for (const char* name : gauges) {
+        lit.push_back(
+            (host.find_gauge(name)->elements[kLamp].element->draw_flags & panel::kDrawHidden) == 0);
+      }
+      return lit;
+    };
+    host.tick(100);  // needles settled, the annunciator's start-up hold over
+    ASSERT_EQ(lamps(), c.own);
+
+    ASSERT_TRUE(host.click(annunciator, 78, 30));  // TEST
+    host.tick();
+    EXPECT_EQ(lamps(), c.own);
+    for (int tick = 2; tick <= 33; ++tick) {
+      host.tick();
+      ASSERT_EQ(lamps(), c.in_test) << "tick " << tick;
+    }
+    host.tick();
+    EXPECT_EQ(lamps(), c.own);
+    host.tick(10);
+    EXPECT_EQ(lamps(), c.own);
   }
 }
 

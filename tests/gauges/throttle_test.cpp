@@ -1,7 +1,8 @@
 // Throttle quadrant: the lever strips and the values they send, the power
 // lever pictures with the dead-band detent and the reverse lockout, the
 // propeller levers' hold and hand-back, and the condition levers' gate and
-// detents, through the real module.
+// detents, through the real module; beside the annunciator, feathering on
+// a lit oil-pressure light and the BETA lights under a lockout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,6 +274,11 @@ struct Side {
   uint32_t condition_event;
   uint32_t condition_element;
   Strip condition_strip;
+  int32_t prop_x;  // inside the side's propeller strip
+  // The side's lights on the annunciator: OIL LO PRESS from its oil pressure
+  // token, BETA from its beta token; each lit while its cover is hidden.
+  uint32_t oil_token, oil_cover;
+  uint32_t beta_token, beta_cover;
 };
 
 void PrintTo(const Side& side, std::ostream* out) { *out << side.name; }
@@ -294,7 +300,12 @@ const Side kLeftSide{.name = "Left",
                      .condition_token = 130,
                      .condition_event = 65919,
                      .condition_element = kLeftCondition,
-                     .condition_strip = kLeftConditionStrip};
+                     .condition_strip = kLeftConditionStrip,
+                     .prop_x = 220,
+                     .oil_token = 148,
+                     .oil_cover = 18,
+                     .beta_token = 703,
+                     .beta_cover = 22};
 const Side kRightSide{.name = "Right",
                       .power_token = 163,
                       .power_event = 65821,
@@ -312,7 +323,12 @@ const Side kRightSide{.name = "Right",
                       .condition_token = 165,
                       .condition_event = 65920,
                       .condition_element = kRightCondition,
-                      .condition_strip = kRightConditionStrip};
+                      .condition_strip = kRightConditionStrip,
+                      .prop_x = 300,
+                      .oil_token = 183,
+                      .oil_cover = 17,
+                      .beta_token = 711,
+                      .beta_cover = 21};
 
 class SideTest : public ThrottleTest, public ::testing::WithParamInterface<Side> {
  protected:
@@ -558,6 +574,127 @@ TEST_P(SideTest, ConditionLeverStepsOutOfTheGateAtRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, SideTest, ::testing::Values(kLeftSide, kRightSide),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The quadrant with the annunciator beside it, placed after it, so each tick
+// the quadrant acts first on what the annunciator published the tick before.
+// Oil pressure is up and both propellers out of beta; the side's propeller
+// lever stands at 10000, which the quadrant takes as the pilot's setting.
+class WithAnnunciatorTest : public SideTest {
+ protected:
+  static constexpr const char* kAnnunciator = "Vintra annunciator";
+  static constexpr int32_t kTestX = 78, kTestY = 30;  // the annunciator's TEST button
+
+  WithAnnunciatorTest() {
+    host_.unload();
+    for (uint32_t oil : {148, 183}) set(oil, 7000);
+    for (uint32_t beta : {703, 711}) set(beta, 0.5);
+    set(side().prop_token, 10000);
+    host_.place(kThrottle);
+    host_.place(kAnnunciator);
+    tick(91);  // the annunciator's start-up hold; its lights evaluate from tick 91 on
+  }
+
+  bool lit(uint32_t cover) {
+    return (host_.find_gauge(kAnnunciator)->elements[cover].element->draw_flags &
+            panel::kDrawHidden) != 0;
+  }
+  Key prop(int32_t value) { return {side().prop_event, value}; }
+  Keys drag_prop(int32_t y1, int32_t y2) { return drag(side().prop_x, y1, side().prop_x, y2); }
+};
+
+// Low oil pressure lights OIL LO PRESS; from the tick it is lit the quadrant
+// drives the propeller to feather, drawing the lever at the pilot's setting,
+// which a drag then moves alone. When the light goes out the setting is sent
+// back and the strip drives the simulator again.
+TEST_P(WithAnnunciatorTest, LitOilLightFeathersThePropellerAndTheSettingIsHandedBack) {
+  set(side().oil_token, 5999.99);
+  EXPECT_EQ(tick(), Keys{});  // the light's state becomes new after the quadrant's turn
+  EXPECT_FALSE(lit(side().oil_cover));
+  EXPECT_EQ(tick(), Keys{prop(-4096)});
+  EXPECT_TRUE(lit(side().oil_cover));
+  EXPECT_EQ(token(side().prop_token), -4096);
+  EXPECT_EQ(y(side().prop_element), 10000);
+  EXPECT_EQ(tick(3), Keys{});  // the simulator reads feather: nothing more to send
+  EXPECT_EQ(y(side().prop_element), 10000);
+
+  // Dragged down the strip to halfway, 4096: kept by the gauge alone.
+  EXPECT_EQ(drag_prop(60, 210), Keys{});
+  EXPECT_EQ(tick(), Keys{});
+  EXPECT_EQ(y(side().prop_element), 4096);
+  EXPECT_EQ(token(side().prop_token), -4096);
+
+  set(side().oil_token, 6000);
+  EXPECT_EQ(tick(), Keys{});  // the light goes out after the quadrant's turn
+  EXPECT_EQ(tick(), Keys{prop(4096)});
+  EXPECT_FALSE(lit(side().oil_cover));
+  EXPECT_EQ(token(side().prop_token), 4096);
+  EXPECT_EQ(tick(3), Keys{});
+  EXPECT_EQ(y(side().prop_element), 4096);
+  EXPECT_EQ(at_fraction(side().prop_strip, 0.75), Keys{prop(0)});
+  EXPECT_EQ(token(other().prop_token), 0);  // the other propeller never moved
+  EXPECT_TRUE(all_posted());
+}
+
+// With the simulator not following, the quadrant pushes to feather on every
+// tick while the light is new or acknowledged. During a lamp test the light
+// callbacks rest, so an acknowledged light whose pressure has come back stays
+// acknowledged and the pushing goes on; the first evaluation after the test
+// turns the light off, and only that ends the feathering.
+TEST_P(WithAnnunciatorTest, AnAcknowledgedLightStillFeathersAndOnlyOffReleases) {
+  host_.set_model_enabled(false);
+  set(side().oil_token, 0);
+  tick();
+  EXPECT_EQ(tick(5), Keys(5, prop(-4096)));  // acknowledged from the first of these on
+  EXPECT_TRUE(lit(side().oil_cover));
+
+  EXPECT_TRUE(host_.click(*host_.find_gauge(kAnnunciator), kTestX, kTestY));
+  set(side().oil_token, 7000);
+  // The test's 33rd tick evaluates the lights again, after the quadrant's turn.
+  EXPECT_EQ(tick(33), Keys(33, prop(-4096)));
+  EXPECT_FALSE(lit(side().oil_cover));
+  // Off: the lever already reads the pilot's setting, so nothing is handed back.
+  EXPECT_EQ(tick(3), Keys{});
+  EXPECT_EQ(y(side().prop_element), 10000);
+  EXPECT_EQ(at_fraction(side().prop_strip, 0.0), Keys{prop(12288)});
+}
+
+// BETA lights only while no lockout holds the lever: from the capture (seen
+// by the annunciator in the same tick, drawn in the next) until the held
+// position is released, whatever the beta token reads.
+TEST_P(WithAnnunciatorTest, BetaLightStaysDarkWhileALockoutHoldsTheLever) {
+  for (uint32_t beta : {703, 711}) set(beta, 0);
+  tick(2);
+  ASSERT_TRUE(lit(side().beta_cover));
+  ASSERT_TRUE(lit(other().beta_cover));
+  lever(-2000);
+  EXPECT_EQ(tick(), Keys{});
+  set(61, 103);
+  EXPECT_EQ(tick(), Keys{});  // capture
+  EXPECT_TRUE(lit(side().beta_cover));
+  EXPECT_EQ(tick(), Keys{power(-1)});  // park
+  EXPECT_FALSE(lit(side().beta_cover));
+  for (double beta : {0.0, -1.0, 0.01744, 0.5, 0.0}) {
+    SCOPED_TRACE(beta);
+    set(side().beta_token, beta);
+    tick(2);
+    EXPECT_FALSE(lit(side().beta_cover));
+  }
+  EXPECT_TRUE(lit(other().beta_cover));
+
+  set(61, 98);
+  EXPECT_EQ(tick(), Keys{power(-2000)});  // hand back: still held
+  EXPECT_EQ(tick(), Keys{});              // release
+  EXPECT_FALSE(lit(side().beta_cover));
+  tick();
+  EXPECT_TRUE(lit(side().beta_cover));
+  set(side().beta_token, 0.01745);  // its own token again
+  tick(2);
+  EXPECT_FALSE(lit(side().beta_cover));
+  EXPECT_TRUE(lit(other().beta_cover));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEngines, WithAnnunciatorTest, ::testing::Values(kLeftSide, kRightSide),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The middle reverse strips move both held positions while either lever is
