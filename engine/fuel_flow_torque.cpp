@@ -21,6 +21,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "engine/dial_needle.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -191,28 +192,12 @@ constexpr MouseRect kRightTorqueMouse[] = {
 
 template <int S>
 constexpr Element fuel_flow_needle(uint32_t token) {
-  return {.kind = ElementKind::Needle,
-          .resource_id = 9000,
-          .position = {151, 150},
-          .pivot = {7, 7},
-          .failure = kFuelFlowFailure,
-          .draw_flags = 0x4083,
-          .source = {.token = {.id = token}, .update = fuel_flow_update<S>},
-          .table = kFuelFlowTable,
-          .table_count = std::size(kFuelFlowTable)};
+  return dial_needle({151, 150}, token, fuel_flow_update<S>, kFuelFlowTable, kFuelFlowFailure);
 }
 
 template <int S>
 constexpr Element torque_needle(uint32_t token, const FailureEntry* failure) {
-  return {.kind = ElementKind::Needle,
-          .resource_id = 9000,
-          .position = {150, 150},
-          .pivot = {7, 7},
-          .failure = failure,
-          .draw_flags = 0x4083,
-          .source = {.token = {.id = token}, .update = torque_update<S>},
-          .table = kTorqueTable,
-          .table_count = std::size(kTorqueTable)};
+  return dial_needle({150, 150}, token, torque_update<S>, kTorqueTable, failure);
 }
 
 constinit ElementChain left_ff_chain{&left_ff_gauge, {

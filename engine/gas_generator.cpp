@@ -17,6 +17,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "engine/dial_needle.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -108,15 +109,7 @@ constexpr MouseRect kRightMouse[] = {
 
 template <int S>
 constexpr Element ng_needle(uint32_t token) {
-  return {.kind = ElementKind::Needle,
-          .resource_id = 9000,
-          .position = {150, 150},
-          .pivot = {7, 7},
-          .failure = kNeedleFailure,
-          .draw_flags = 0x4083,
-          .source = {.token = {.id = token}, .update = needle_update<S>},
-          .table = kNgTable,
-          .table_count = std::size(kNgTable)};
+  return dial_needle({150, 150}, token, needle_update<S>, kNgTable, kNeedleFailure);
 }
 
 constinit ElementChain left_chain{&left_ng_gauge, {

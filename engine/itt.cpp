@@ -25,6 +25,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "engine/dial_needle.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -293,15 +294,7 @@ constexpr MouseRect kRightMouse[] = {
 
 template <int S>
 constexpr Element itt_needle(uint32_t token) {
-  return {.kind = ElementKind::Needle,
-          .resource_id = 9000,
-          .position = {150, 150},
-          .pivot = {7, 7},
-          .failure = kNeedleFailure,
-          .draw_flags = 0x4083,
-          .source = {.token = {.id = token}, .update = needle_update<S>},
-          .table = kIttTable,
-          .table_count = std::size(kIttTable)};
+  return dial_needle({150, 150}, token, needle_update<S>, kIttTable, kNeedleFailure);
 }
 
 constinit ElementChain left_chain{&left_itt_gauge, {

@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "engine/dial_needle.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -136,15 +137,7 @@ constexpr Element rpm_readout(uint32_t token) {
 
 template <int S>
 constexpr Element rpm_needle(uint32_t token) {
-  return {.kind = ElementKind::Needle,
-          .resource_id = 9000,
-          .position = {152, 151},
-          .pivot = {7, 7},
-          .failure = kNeedleFailure,
-          .draw_flags = 0x4083,
-          .source = {.token = {.id = token}, .update = needle_update<S>},
-          .table = kRpmTable,
-          .table_count = std::size(kRpmTable)};
+  return dial_needle({152, 151}, token, needle_update<S>, kRpmTable, kNeedleFailure);
 }
 
 constinit ElementChain left_chain{&left_rpm_gauge, {
