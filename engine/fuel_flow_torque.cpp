@@ -21,7 +21,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
-#include "engine/dial_needle.h"
+#include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -165,30 +165,14 @@ constexpr MouseArgument kRightFuelFlowArgs[] = {{.token = 0, .callback = fuel_fl
 constexpr MouseArgument kLeftTorqueArgs[] = {{.token = 0, .callback = torque_reading<0>}, {}};
 constexpr MouseArgument kRightTorqueArgs[] = {{.token = 0, .callback = torque_reading<1>}, {}};
 
-constexpr MouseRect kLeftFuelFlowMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Left Fuel Flow Indicator (%1!d! LBS/h)", kLeftFuelFlowArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
-constexpr MouseRect kRightFuelFlowMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Right Fuel Flow Indicator (%1!d! LBS/h)", kRightFuelFlowArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
-constexpr MouseRect kLeftTorqueMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Left Torque Indicator (%1!d! LB FT)", kLeftTorqueArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
-constexpr MouseRect kRightTorqueMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Right Torque Indicator (%1!d! LB FT)", kRightTorqueArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
+constexpr DialMouse kLeftFuelFlowMouse =
+    dial_tooltip("Left Fuel Flow Indicator (%1!d! LBS/h)", kLeftFuelFlowArgs);
+constexpr DialMouse kRightFuelFlowMouse =
+    dial_tooltip("Right Fuel Flow Indicator (%1!d! LBS/h)", kRightFuelFlowArgs);
+constexpr DialMouse kLeftTorqueMouse =
+    dial_tooltip("Left Torque Indicator (%1!d! LB FT)", kLeftTorqueArgs);
+constexpr DialMouse kRightTorqueMouse =
+    dial_tooltip("Right Torque Indicator (%1!d! LB FT)", kRightTorqueArgs);
 
 template <int S>
 constexpr Element fuel_flow_needle(uint32_t token) {
@@ -220,12 +204,12 @@ constinit ElementChain right_torque_chain{&right_torque_gauge, {
 }  // namespace
 
 constinit GaugeHeader left_ff_gauge =
-    gauge_record("Vintra L-FF", left_ff_chain.list, 57, kLeftFuelFlowMouse, no_service);
+    gauge_record("Vintra L-FF", left_ff_chain.list, 57, kLeftFuelFlowMouse.rects, no_service);
 constinit GaugeHeader right_ff_gauge =
-    gauge_record("Vintra R-FF", right_ff_chain.list, 57, kRightFuelFlowMouse, no_service);
-constinit GaugeHeader left_torque_gauge = gauge_record("Vintra L-Torque", left_torque_chain.list,
-                                                       57, kLeftTorqueMouse, torque_service<0>);
-constinit GaugeHeader right_torque_gauge = gauge_record("Vintra R-Torque", right_torque_chain.list,
-                                                        57, kRightTorqueMouse, torque_service<1>);
+    gauge_record("Vintra R-FF", right_ff_chain.list, 57, kRightFuelFlowMouse.rects, no_service);
+constinit GaugeHeader left_torque_gauge = gauge_record(
+    "Vintra L-Torque", left_torque_chain.list, 57, kLeftTorqueMouse.rects, torque_service<0>);
+constinit GaugeHeader right_torque_gauge = gauge_record(
+    "Vintra R-Torque", right_torque_chain.list, 57, kRightTorqueMouse.rects, torque_service<1>);
 
 }  // namespace vintra

@@ -17,7 +17,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
-#include "engine/dial_needle.h"
+#include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -94,18 +94,9 @@ double tooltip_reading(double, const void*) {
 constexpr MouseArgument kLeftArgs[] = {{.token = 0, .callback = tooltip_reading<0>}, {}};
 constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_reading<1>}, {}};
 
-constexpr MouseRect kLeftMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Left Ng Indicator (%1!d! percent RPM)", kLeftArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
-constexpr MouseRect kRightMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Right Ng Indicator (%1!d! percent RPM)", kRightArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
+constexpr DialMouse kLeftMouse = dial_tooltip("Left Ng Indicator (%1!d! percent RPM)", kLeftArgs);
+constexpr DialMouse kRightMouse =
+    dial_tooltip("Right Ng Indicator (%1!d! percent RPM)", kRightArgs);
 
 template <int S>
 constexpr Element ng_needle(uint32_t token) {
@@ -124,8 +115,8 @@ constinit ElementChain right_chain{&right_ng_gauge, {
 }  // namespace
 
 constinit GaugeHeader left_ng_gauge =
-    gauge_record("Vintra L-NG", left_chain.list, 57, kLeftMouse, service<0>);
+    gauge_record("Vintra L-NG", left_chain.list, 57, kLeftMouse.rects, service<0>);
 constinit GaugeHeader right_ng_gauge =
-    gauge_record("Vintra R-NG", right_chain.list, 57, kRightMouse, service<1>);
+    gauge_record("Vintra R-NG", right_chain.list, 57, kRightMouse.rects, service<1>);
 
 }  // namespace vintra

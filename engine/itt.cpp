@@ -25,7 +25,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
-#include "engine/dial_needle.h"
+#include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -275,22 +275,12 @@ constexpr MouseArgument kLeftArgs[] = {{.token = 0, .callback = tooltip_reading<
 constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_reading<1>}, {}};
 
 // The degree sign is the single byte 0xB0 of the Windows-1252 code page.
-constexpr MouseRect kLeftMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Left ITT Indicator (%1!d! \xB0"
-                            "C)",
-                            kLeftArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
-constexpr MouseRect kRightMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Right ITT Indicator (%1!d! \xB0"
-                            "C)",
-                            kRightArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
+constexpr DialMouse kLeftMouse = dial_tooltip("Left ITT Indicator (%1!d! \xB0"
+                                              "C)",
+                                              kLeftArgs);
+constexpr DialMouse kRightMouse = dial_tooltip("Right ITT Indicator (%1!d! \xB0"
+                                               "C)",
+                                               kRightArgs);
 
 template <int S>
 constexpr Element itt_needle(uint32_t token) {
@@ -309,8 +299,8 @@ constinit ElementChain right_chain{&right_itt_gauge, {
 }  // namespace
 
 constinit GaugeHeader left_itt_gauge =
-    gauge_record("Vintra L-ITT", left_chain.list, 57, kLeftMouse, left_service);
+    gauge_record("Vintra L-ITT", left_chain.list, 57, kLeftMouse.rects, left_service);
 constinit GaugeHeader right_itt_gauge =
-    gauge_record("Vintra R-ITT", right_chain.list, 57, kRightMouse, right_service);
+    gauge_record("Vintra R-ITT", right_chain.list, 57, kRightMouse.rects, right_service);
 
 }  // namespace vintra

@@ -12,7 +12,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
-#include "engine/dial_needle.h"
+#include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
@@ -107,21 +107,11 @@ double tooltip_readout(double, const void*) {
 constexpr MouseArgument kLeftArgs[] = {{.token = 0, .callback = tooltip_readout<0>}, {}};
 constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_readout<1>}, {}};
 
-constexpr MouseRect kLeftMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Left Prop RPM Indicator (%1!d! RPM)", kLeftArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
-constexpr MouseRect kRightMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0),
-    mouse_formatted_tooltip("Right Prop RPM Indicator (%1!d! RPM)", kRightArgs),
-    mouse_end_parent(),
-    mouse_end(),
-};
+constexpr DialMouse kLeftMouse = dial_tooltip("Left Prop RPM Indicator (%1!d! RPM)", kLeftArgs);
+constexpr DialMouse kRightMouse = dial_tooltip("Right Prop RPM Indicator (%1!d! RPM)", kRightArgs);
 
 constexpr Element rpm_background() {
-  return {.kind = ElementKind::Static, .resource_id = 1072, .position = {0, 0}, .draw_flags = 0x4003};
+  return static_image(1072, 0x4003);
 }
 
 template <int S>
@@ -154,8 +144,8 @@ constinit ElementChain right_chain{&right_rpm_gauge, {
 }  // namespace
 
 constinit panel::GaugeHeader left_rpm_gauge =
-    panel::gauge_record("Vintra L-RPM", left_chain.list, 57, kLeftMouse, panel::no_service);
+    panel::gauge_record("Vintra L-RPM", left_chain.list, 57, kLeftMouse.rects, panel::no_service);
 constinit panel::GaugeHeader right_rpm_gauge =
-    panel::gauge_record("Vintra R-RPM", right_chain.list, 57, kRightMouse, panel::no_service);
+    panel::gauge_record("Vintra R-RPM", right_chain.list, 57, kRightMouse.rects, panel::no_service);
 
 }  // namespace vintra
