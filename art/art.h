@@ -5,7 +5,7 @@
 // Transparency: every picture is ARGB with an alpha channel, and a pixel with
 // alpha 0 is the transparent colour. A picture starts fully transparent; what
 // a drawing function paints is opaque unless it says otherwise. The renderer
-// (host/render.h) keys out the transparent pixels of elements that carry
+// (host/render/render.h) keys out the transparent pixels of elements that carry
 // draw flag 0x1 and draws them black elsewhere, so pictures whose elements
 // are drawn without that flag paint every pixel.
 #pragma once

@@ -7,7 +7,7 @@
 
 #include "art/art.h"
 #include "art/dial_scales.h"
-#include "host/render_geometry.h"
+#include "host/render/render_geometry.h"
 
 namespace art {
 namespace {

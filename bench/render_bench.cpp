@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "host/panel_config.h"
-#include "host/panel_host.h"
-#include "host/render.h"
+#include "host/panel/panel_config.h"
+#include "host/panel/panel_host.h"
+#include "host/render/render.h"
 
 namespace {
 

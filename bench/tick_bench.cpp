@@ -1,8 +1,8 @@
 // Cost of one panel tick with every gauge of the three modules placed.
 #include <benchmark/benchmark.h>
 
-#include "host/gauge_catalog.h"
-#include "host/panel_host.h"
+#include "host/panel/gauge_catalog.h"
+#include "host/panel/panel_host.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "host/gauge_catalog.h"
-#include "host/panel_host.h"
+#include "host/panel/gauge_catalog.h"
+#include "host/panel/panel_host.h"
 #include "support.h"
 
 namespace {

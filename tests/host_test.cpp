@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "core/gauge_model.h"
-#include "host/panel_config.h"
-#include "host/panel_host.h"
+#include "host/panel/panel_config.h"
+#include "host/panel/panel_host.h"
 #include "platform/linux/linux_platform.h"
 #include "support.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/module_frame.h"
-#include "host/mouse.h"
-#include "host/panel_host.h"
+#include "host/panel/mouse.h"
+#include "host/panel/panel_host.h"
 #include "support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/panel_host.h"
-#include "host/script.h"
-#include "host/trace.h"
+#include "host/panel/panel_host.h"
+#include "host/script/script.h"
+#include "host/script/trace.h"
 #include "platform/sound.h"
 #include "support.h"
 

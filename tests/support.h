@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 
 namespace paneltest {
 

@@ -19,12 +19,12 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/gauge_catalog.h"
-#include "host/panel_config.h"
-#include "host/panel_host.h"
-#include "host/render.h"
-#include "host/script.h"
-#include "host/trace.h"
+#include "host/panel/gauge_catalog.h"
+#include "host/panel/panel_config.h"
+#include "host/panel/panel_host.h"
+#include "host/render/render.h"
+#include "host/script/script.h"
+#include "host/script/trace.h"
 
 namespace {
 
@@ -61,6 +61,8 @@ int list_gauges(Host& host) {
 
 int run_script_stream(Host& host, std::istream& in, const std::string& picture_dir) {
   ScriptRunner runner(host, std::cout, std::cerr);
+  ScriptPictures pictures;
+  runner.set_pictures(&pictures);
   runner.set_picture_dir(picture_dir);
   const int status = runner.run(in);
   // The panel is unloaded when the run ends, as the simulator unloads it on
@@ -116,8 +118,9 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
   }
   std::ostringstream discarded;
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
+  ScriptPictures pictures(&config);
+  runner.set_pictures(&pictures);
   runner.set_picture_dir(picture_dir);
-  runner.set_panel(&config);
   try {
     place_panel(host, config);
   } catch (const HostError& e) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 #include "support.h"
 
 namespace {

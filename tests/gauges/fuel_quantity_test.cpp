@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 #include "support.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "art/dial_scales.h"
-#include "host/gauge_catalog.h"
-#include "host/render.h"
-#include "host/render_geometry.h"
-#include "host/script.h"
+#include "host/panel/gauge_catalog.h"
+#include "host/render/render.h"
+#include "host/render/render_geometry.h"
+#include "host/script/script.h"
 #include "support.h"
 
 namespace {
@@ -473,6 +473,8 @@ TEST(Render, ScriptRenderCommands) {
   Host host(paneltest::real_modules());
   std::ostringstream trace, errors;
   ScriptRunner runner(host, trace, errors);
+  ScriptPictures pictures;
+  runner.set_pictures(&pictures);
   runner.set_picture_dir(dir.string());
   std::istringstream script(
       "gauge \"Vintra L-RPM\"\ngauge \"Vintra R-RPM\"\nset 700 1850\ntick\n"

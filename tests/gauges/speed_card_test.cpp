@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 #include "support.h"
 
 namespace {

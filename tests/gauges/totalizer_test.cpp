@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 #include "support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 #include "platform/linux/linux_platform.h"
 #include "sounds/wave_writer.h"
 #include "support.h"

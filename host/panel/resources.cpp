@@ -1,4 +1,4 @@
-#include "host/resources.h"
+#include "host/panel/resources.h"
 
 #include <charconv>
 #include <fstream>

@@ -51,8 +51,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/panel_config.h"
-#include "host/panel_host.h"
+#include "host/panel/panel_config.h"
+#include "host/panel/panel_host.h"
+#include "host/script/script.h"
 
 namespace panelhost {
 
@@ -144,6 +145,19 @@ class PanelRenderer {
   std::vector<Slot> slots_;
   std::vector<Frame> frames_;
   Image picture_;
+};
+
+// The pictures of a script's `render` lines, drawn with the renderer: the
+// panel's window titles from `config` when one is given.
+class ScriptPictures : public PictureWriter {
+ public:
+  explicit ScriptPictures(const PanelConfig* config = nullptr) : config_(config) {}
+  bool write_panel(Host& host, const std::string& file) override;
+  bool write_gauge(PlacedGauge& gauge, const std::string& file) override;
+
+ private:
+  const PanelConfig* config_;
+  BitmapStore bitmaps_;
 };
 
 }  // namespace panelhost

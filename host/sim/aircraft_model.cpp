@@ -1,4 +1,4 @@
-#include "host/aircraft_model.h"
+#include "host/sim/aircraft_model.h"
 
 #include <algorithm>
 #include <iterator>

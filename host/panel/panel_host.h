@@ -16,10 +16,10 @@
 
 #include "core/gauge_model.h"
 #include "core/panel_service.h"
-#include "host/module_loader.h"
-#include "host/mouse.h"
-#include "host/resources.h"
-#include "host/sim_state.h"
+#include "host/panel/module_loader.h"
+#include "host/panel/mouse.h"
+#include "host/panel/resources.h"
+#include "host/sim/sim_state.h"
 
 namespace panelhost {
 

@@ -1,4 +1,4 @@
-#include "host/panel_config.h"
+#include "host/panel/panel_config.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 
 namespace panelhost {
 

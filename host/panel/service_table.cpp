@@ -1,9 +1,9 @@
 // The panel service table the host hands to every module. The slots are plain
 // functions, as the modules call them; each forwards to the host whose call
 // into module code is running (see Host::CallScope).
-#include "host/service_table.h"
+#include "host/panel/service_table.h"
 
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 
 namespace panelhost {
 namespace {

@@ -1,13 +1,13 @@
-#include "host/panel_host.h"
+#include "host/panel/panel_host.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
 #include "core/numeric.h"
-#include "host/aircraft_model.h"
-#include "host/gauge_catalog.h"
-#include "host/service_table.h"
+#include "host/sim/aircraft_model.h"
+#include "host/panel/gauge_catalog.h"
+#include "host/panel/service_table.h"
 #include "platform/linux/linux_platform.h"
 
 namespace panelhost {

@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/panel_config.h"
-#include "host/panel_host.h"
-#include "host/render.h"
-#include "host/trace.h"
+#include "host/panel/panel_host.h"
+#include "host/script/trace.h"
 
 namespace panelhost {
 
@@ -39,6 +37,18 @@ struct ScriptLine {
 // malformed line (an unterminated quote).
 bool split_script(std::istream& in, std::vector<ScriptLine>& lines, std::string& error);
 
+// Draws the pictures that `render` lines ask for. The renderer provides one
+// (host/render/); a host built without it has none, and a `render` line there
+// stops the script with an error.
+class PictureWriter {
+ public:
+  virtual ~PictureWriter() = default;
+  // The whole panel; false when the picture cannot be written.
+  virtual bool write_panel(Host& host, const std::string& file) = 0;
+  // One gauge at the size of its background bitmap.
+  virtual bool write_gauge(PlacedGauge& gauge, const std::string& file) = 0;
+};
+
 class ScriptRunner {
  public:
   ScriptRunner(Host& host, std::ostream& trace, std::ostream& errors);
@@ -51,11 +61,11 @@ class ScriptRunner {
 
   TraceWriter& trace() { return trace_; }
 
-  // Pictures written by `render` lines: relative file names are taken from
-  // `dir` (default: the current directory), and the panel's window titles
-  // from `config` when one is given.
+  // Pictures written by `render` lines: drawn by `pictures` (none: `render`
+  // lines fail), relative file names taken from `dir` (default: the current
+  // directory).
+  void set_pictures(PictureWriter* pictures) { pictures_ = pictures; }
   void set_picture_dir(std::string dir) { picture_dir_ = std::move(dir); }
-  void set_panel(const PanelConfig* config) { panel_ = config; }
 
  private:
   struct EventWindow {
@@ -76,8 +86,7 @@ class ScriptRunner {
   EventWindow window_;
   bool failed_ = false;
   std::string picture_dir_;
-  const PanelConfig* panel_ = nullptr;
-  BitmapStore bitmaps_;
+  PictureWriter* pictures_ = nullptr;
 };
 
 }  // namespace panelhost

@@ -1,4 +1,4 @@
-#include "host/sim_state.h"
+#include "host/sim/sim_state.h"
 
 #include <algorithm>
 #include <cstring>

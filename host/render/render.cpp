@@ -1,4 +1,4 @@
-#include "host/render.h"
+#include "host/render/render.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "core/numeric.h"
-#include "host/render_geometry.h"
+#include "host/render/render_geometry.h"
 
 namespace panelhost {
 

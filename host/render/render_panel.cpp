@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/render.h"
+#include "host/render/render.h"
 
 namespace panelhost {
 namespace {
@@ -136,6 +136,19 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
   }
   cairo_destroy(cr);
   return picture_;
+}
+
+}  // namespace panelhost
+
+namespace panelhost {
+
+bool ScriptPictures::write_panel(Host& host, const std::string& file) {
+  PanelRenderer renderer(bitmaps_, config_);
+  return renderer.render(host).write_png(file);
+}
+
+bool ScriptPictures::write_gauge(PlacedGauge& gauge, const std::string& file) {
+  return render_gauge(gauge, bitmaps_).write_png(file);
 }
 
 }  // namespace panelhost

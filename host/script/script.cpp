@@ -1,4 +1,4 @@
-#include "host/script.h"
+#include "host/script/script.h"
 
 #include <charconv>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "host/trace.h"
+#include "host/script/trace.h"
 
 namespace panelhost {
 namespace {
@@ -368,14 +368,17 @@ bool ScriptRunner::run_render(const ScriptLine& line, std::string& error) {
   const std::vector<ScriptWord>& w = line.words;
   std::filesystem::path file(w.back().text);
   if (file.is_relative() && !picture_dir_.empty()) file = std::filesystem::path(picture_dir_) / file;
+  if (pictures_ == nullptr) {
+    error = "this panelhost draws no pictures";
+    return false;
+  }
   bool written = false;
   if (w.size() == 3) {
     PlacedGauge* gauge = gauge_word(w[1], error);
     if (gauge == nullptr) return false;
-    written = render_gauge(*gauge, bitmaps_).write_png(file.string());
+    written = pictures_->write_gauge(*gauge, file.string());
   } else {
-    PanelRenderer renderer(bitmaps_, panel_);
-    written = renderer.render(host_).write_png(file.string());
+    written = pictures_->write_panel(host_, file.string());
   }
   if (!written) error = "cannot write the picture " + file.string();
   return written;

@@ -1,4 +1,4 @@
-#include "host/mouse.h"
+#include "host/panel/mouse.h"
 
 #include <cmath>
 #include <cstdio>

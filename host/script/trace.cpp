@@ -1,4 +1,4 @@
-#include "host/trace.h"
+#include "host/script/trace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/sim_state.h"
+#include "host/sim/sim_state.h"
 
 namespace panelhost {
 

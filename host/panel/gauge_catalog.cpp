@@ -1,4 +1,4 @@
-#include "host/gauge_catalog.h"
+#include "host/panel/gauge_catalog.h"
 
 #include <iterator>
 
