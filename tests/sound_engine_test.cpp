@@ -2,8 +2,10 @@
 // header parsing, loading, playing once and looping, stopping with and
 // without rewind, lost buffers, and the device's lifetime.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/linux/linux_platform.h"
 #include "sounds/wave_writer.h"
 #include "warning/sound_engine.h"
@@ -329,6 +332,37 @@ TEST_F(SoundEngineTest, StartingStoppingAndTheStatusQueryAllocateNothing) {
   }
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
+}
+
+// Only regular files are sounds: a named pipe (or a folder) by the name of the
+// tone or of a click sound is never waited on, and loads and plays nothing.
+TEST_F(SoundEngineTest, ANamedPipeOrAFolderIsNoSound) {
+  ASSERT_EQ(mkfifo((root_ + "/Sound/1000Hz.wav").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((root_ + "/Sound/click.wav").c_str(), 0644), 0);
+  std::filesystem::create_directory(root_ + "/Sound/folder.wav");
+  const paneltest::ChildResult child = paneltest::run_in_child(
+      [] {
+        if (sound_open_device() != 0) return 1;
+        sound_load(0, "Sound\\1000Hz.wav");
+        sound_load(1, "Sound\\folder.wav");
+        return sound_slot_buffer(0) == nullptr && sound_slot_buffer(1) == nullptr ? 0 : 2;
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(child.finished) << "loading the wave file blocked on the pipe";
+  EXPECT_EQ(child.exit_code, 0);
+
+  std::vector<std::string> found;
+  platform_linux_set_sound_sink(
+      [](void* context, const char*, const char* file) {
+        static_cast<std::vector<std::string>*>(context)->push_back(file ? file : "(none)");
+      },
+      &found);
+  write("real.wav", riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(10))}));
+  platform_play_sound_file("sound\\click.wav");
+  platform_play_sound_file("sound\\folder.wav");
+  platform_play_sound_file("sound\\REAL.wav");
+  platform_linux_set_sound_sink(nullptr, nullptr);
+  EXPECT_EQ(found, (std::vector<std::string>{"(none)", "(none)", "Sound/real.wav"}));
 }
 
 TEST_F(SoundEngineTest, LoadingASlotAgainReplacesItsSound) {

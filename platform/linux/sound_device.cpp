@@ -4,6 +4,7 @@
 // device and can be watched and provoked by the host. Nothing reaches an
 // audio output.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -24,7 +25,9 @@ struct PlatformSoundBuffer {
   uint32_t bytes = 0;
   std::vector<uint8_t> format;  // the wave format record, head and extra bytes
   uint32_t average_bytes_per_second = 0;
-  std::vector<uint8_t> data;  // allocated by the first lock
+  // Allocated, zeroed, by the first lock; calloc leaves the zeroing of a
+  // large sound to the fresh pages it maps instead of writing it twice.
+  std::unique_ptr<uint8_t, decltype(&std::free)> data{nullptr, &std::free};
   uint32_t position = 0;
   uint32_t carry = 0;  // byte-ticks not yet turned into whole bytes of position
   bool playing = false;
@@ -196,18 +199,15 @@ int32_t platform_sound_lock(PlatformSoundBuffer* buffer, uint32_t offset, uint32
     return kPlatformInvalidParam;
   }
   if (buffer->lost) return kPlatformBufferLost;
-  if (buffer->data.size() != buffer->bytes) {
-    try {
-      buffer->data.assign(buffer->bytes, 0);
-    } catch (const std::bad_alloc&) {
-      return kPlatformOutOfMemory;
-    }
+  if (buffer->data == nullptr) {
+    buffer->data.reset(static_cast<uint8_t*>(std::calloc(buffer->bytes, 1)));
+    if (buffer->data == nullptr) return kPlatformOutOfMemory;
   }
   // A range running past the end wraps round to the start.
   const uint32_t head = std::min(bytes, buffer->bytes - offset);
-  *first = buffer->data.data() + offset;
+  *first = buffer->data.get() + offset;
   *first_bytes = head;
-  if (second) *second = head < bytes ? buffer->data.data() : nullptr;
+  if (second) *second = head < bytes ? buffer->data.get() : nullptr;
   if (second_bytes) *second_bytes = bytes - head;
   if (second == nullptr && head < bytes) return kPlatformInvalidParam;
   buffer->locked = true;
@@ -293,7 +293,7 @@ int platform_linux_sound_buffer_info(uint32_t index, PlatformLinuxBufferInfo* in
       .playing = b.playing,
       .looping = b.looping,
       .lost = b.lost,
-      .data = b.data.empty() ? nullptr : b.data.data(),
+      .data = b.data.get(),
   };
   return 1;
 }
@@ -305,7 +305,7 @@ void platform_linux_sound_mark_lost(uint32_t index) {
   // A lost buffer's memory is gone: playing stops and its bytes are undefined.
   b.lost = true;
   b.playing = false;
-  std::fill(b.data.begin(), b.data.end(), uint8_t{0});
+  if (b.data) std::memset(b.data.get(), 0, b.bytes);
 }
 
 uint32_t platform_linux_sound_device_count() {
