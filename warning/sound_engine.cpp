@@ -62,7 +62,10 @@ int32_t fill_in_place(SoundSlot& s) {
     hr = s.reader->read(s.buffer_bytes, static_cast<uint8_t*>(region), &got);
     s.reader->rewind_to_data();
   }
-  platform_sound_unlock(s.buffer, region, region_bytes, nullptr, 0);
+  // A read that failed part way (the file shrank, a read error) leaves
+  // silence, not part of the sound.
+  if (hr != 0) std::memset(region, 0, region_bytes);
+  platform_sound_unlock(s.buffer, region, hr == 0 ? s.buffer_bytes : 0, nullptr, 0);
   return hr;
 }
 
@@ -88,7 +91,7 @@ int32_t fill_step(SoundSlot& s) {
   // The first region takes the whole sound; never copy more than was read.
   const bool whole = region_bytes >= s.buffer_bytes && got >= s.buffer_bytes;
   if (whole) std::memcpy(region, block.get(), s.buffer_bytes);
-  platform_sound_unlock(s.buffer, region, region_bytes, nullptr, 0);
+  platform_sound_unlock(s.buffer, region, whole ? region_bytes : 0, nullptr, 0);
   return whole ? 0 : E_FAIL_CODE;
 }
 

@@ -8,15 +8,8 @@
 
 namespace platform_linux {
 
-int open_regular(const char* path) {
-  // A first look without opening: opening some devices has effects of its own.
-  struct stat before {};
-  if (stat(path, &before) != 0) return -1;
-  if (!S_ISREG(before.st_mode)) {
-    errno = EINVAL;
-    return -1;
-  }
-  // Opened without blocking, in case a pipe took the file's place since.
+int open_regular(const char* path, int64_t* size) {
+  // Opened without blocking: a named pipe would otherwise wait for a writer.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat opened {};
@@ -25,13 +18,14 @@ int open_regular(const char* path) {
     errno = EINVAL;
     return -1;
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // Back to ordinary reads: no status flag but O_NONBLOCK was set.
+  if (fcntl(fd, F_SETFL, 0) != 0) {
     const int error = errno;
     close(fd);
     errno = error;
     return -1;
   }
+  if (size) *size = opened.st_size;
   return fd;
 }
 

@@ -4,8 +4,6 @@
 // file holds only leads to short reads. Only regular files are opened, and
 // reads go straight to their offsets (no seek before a refill); a read larger
 // than the buffer goes straight into the caller's memory.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,9 +23,14 @@ constexpr std::size_t kReadBufferBytes = 8192;
 
 struct PlatformRiffFile {
   int fd = -1;
+  int64_t size = 0;  // bytes, as the file was when opened
   int64_t buffer_start = 0;  // file offset of buffer[0]
   std::size_t next = 0;      // index of the next byte in the buffer
   std::size_t end = 0;       // bytes valid in the buffer
+  // What the buffer holds since the last refill, also while the position is
+  // elsewhere, so a seek back into it reads nothing again.
+  int64_t held_start = 0;
+  std::size_t held = 0;
   uint8_t buffer[kReadBufferBytes];
 };
 
@@ -41,8 +44,8 @@ constexpr int32_t kRiffCannotSeek = 261;
 
 int64_t position(const PlatformRiffFile& f) { return f.buffer_start + static_cast<int64_t>(f.next); }
 
-// Reads up to `count` bytes at `offset`; the count read (short only at the
-// end of the file), or -1 on a read error.
+// Reads `count` bytes at `offset`; the count read (short only at the end of
+// the file), or -1 on a read error.
 int64_t read_at(int fd, uint8_t* destination, std::size_t count, int64_t offset) {
   std::size_t done = 0;
   while (done < count) {
@@ -60,15 +63,23 @@ bool refill(PlatformRiffFile& f) {
   f.buffer_start = position(f);
   f.next = 0;
   f.end = 0;
-  const int64_t n = read_at(f.fd, f.buffer, sizeof f.buffer, f.buffer_start);
+  // One read: whatever it brings will do, the next refill reads on.
+  ssize_t n = 0;
+  do {
+    n = pread(f.fd, f.buffer, sizeof f.buffer, f.buffer_start);
+  } while (n < 0 && errno == EINTR);
   if (n < 0) return false;
   f.end = static_cast<std::size_t>(n);
+  f.held_start = f.buffer_start;
+  f.held = f.end;
   return true;
 }
 
 bool seek_to(PlatformRiffFile& f, int64_t target) {
   if (target < 0 || target > kLargestPosition) return false;
-  if (target >= f.buffer_start && target <= f.buffer_start + static_cast<int64_t>(f.end)) {
+  if (target >= f.held_start && target <= f.held_start + static_cast<int64_t>(f.held)) {
+    f.buffer_start = f.held_start;
+    f.end = f.held;
     f.next = static_cast<std::size_t>(target - f.buffer_start);
     return true;
   }
@@ -136,9 +147,17 @@ int64_t chunk_end(const PlatformRiffChunk& chunk) {
 extern "C" {
 
 PlatformRiffFile* platform_riff_open(const char* path, uint32_t) {
+  // The name as spelt first; only when that is not there, without regard to case.
   std::string relative;
-  if (!platform_linux::resolve(path, relative)) return nullptr;
-  const int fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str());
+  int fd = -1;
+  int64_t size = 0;
+  if (platform_linux::exact_path(path, relative)) {
+    fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str(), &size);
+  }
+  if (fd < 0 && (relative.empty() || errno == ENOENT || errno == ENOTDIR)) {
+    if (!platform_linux::resolve(path, relative)) return nullptr;
+    fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str(), &size);
+  }
   if (fd < 0) return nullptr;
   auto* riff = new (std::nothrow) PlatformRiffFile;
   if (riff == nullptr) {
@@ -146,6 +165,7 @@ PlatformRiffFile* platform_riff_open(const char* path, uint32_t) {
     return nullptr;
   }
   riff->fd = fd;
+  riff->size = size;
   return riff;
 }
 
@@ -193,9 +213,7 @@ int32_t platform_riff_seek(PlatformRiffFile* file, int32_t offset, int origin) {
   if (origin == kRiffSeekCurrent) {
     base = position(*file);
   } else if (origin == kRiffSeekEnd) {
-    struct stat info {};
-    if (fstat(file->fd, &info) != 0) return -1;
-    base = info.st_size;
+    base = file->size;
   } else if (origin != kRiffSeekSet) {
     return -1;
   }

@@ -4,7 +4,6 @@
 // device and can be watched and provoked by the host. Nothing reaches an
 // audio output.
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,9 +24,11 @@ struct PlatformSoundBuffer {
   uint32_t bytes = 0;
   std::vector<uint8_t> format;  // the wave format record, head and extra bytes
   uint32_t average_bytes_per_second = 0;
-  // Allocated, zeroed, by the first lock; calloc leaves the zeroing of a
-  // large sound to the fresh pages it maps instead of writing it twice.
-  std::unique_ptr<uint8_t, decltype(&std::free)> data{nullptr, &std::free};
+  // Allocated by the first lock; whatever that lock's writer did not write
+  // is zeroed at its unlock, so a sound is not written twice on loading.
+  std::unique_ptr<uint8_t[]> data;
+  bool written = false;  // the first unlock has happened
+  uint32_t lock_offset = 0;
   uint32_t position = 0;
   uint32_t carry = 0;  // byte-ticks not yet turned into whole bytes of position
   bool playing = false;
@@ -200,9 +201,10 @@ int32_t platform_sound_lock(PlatformSoundBuffer* buffer, uint32_t offset, uint32
   }
   if (buffer->lost) return kPlatformBufferLost;
   if (buffer->data == nullptr) {
-    buffer->data.reset(static_cast<uint8_t*>(std::calloc(buffer->bytes, 1)));
+    buffer->data.reset(new (std::nothrow) uint8_t[buffer->bytes]);
     if (buffer->data == nullptr) return kPlatformOutOfMemory;
   }
+  buffer->lock_offset = offset;
   // A range running past the end wraps round to the start.
   const uint32_t head = std::min(bytes, buffer->bytes - offset);
   *first = buffer->data.get() + offset;
@@ -214,9 +216,21 @@ int32_t platform_sound_lock(PlatformSoundBuffer* buffer, uint32_t offset, uint32
   return kPlatformOk;
 }
 
-int32_t platform_sound_unlock(PlatformSoundBuffer* buffer, void*, uint32_t, void*, uint32_t) {
+// The counts are the bytes written into the two regions.
+int32_t platform_sound_unlock(PlatformSoundBuffer* buffer, void*, uint32_t first_bytes, void*,
+                              uint32_t second_bytes) {
   if (!known_buffer(buffer) || !buffer->locked) return kPlatformInvalidParam;
   buffer->locked = false;
+  if (!buffer->written) {
+    // A new buffer holds silence wherever nothing was written.
+    const uint32_t offset = buffer->lock_offset;
+    const uint32_t first = std::min(first_bytes, buffer->bytes - offset);
+    const uint32_t second = std::min(second_bytes, offset);
+    uint8_t* data = buffer->data.get();
+    std::memset(data + second, 0, offset - second);
+    std::memset(data + offset + first, 0, buffer->bytes - offset - first);
+    buffer->written = true;
+  }
   return kPlatformOk;
 }
 
