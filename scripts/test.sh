@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (unit tests and scenario scripts),
 # then builds and runs the suite once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer. --quick skips the sanitizer pass.
+# UndefinedBehaviorSanitizer. --quick skips the sanitizer pass; --long adds
+# the soak run of the whole panel (a million ticks) to it.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+long=OFF
+[ "${1:-}" = "--long" ] && long=ON
 
 BUILD_DIR=$top/build "$top/scripts/build.sh"
 ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 120
 
 if [ "${1:-}" != "--quick" ]; then
-  BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF
+  BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF \
+    -DPANEL_LONG_TESTS=$long
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j "$jobs" --output-on-failure --timeout 300
 fi

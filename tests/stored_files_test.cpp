@@ -183,9 +183,7 @@ TEST_F(StoredFilesTest, WritersKilledAtRandomLeaveTheOldOrANewText) {
   const std::vector<std::string> texts = {"1.500000", "12345678.250000", std::string(300, '7') + ".000000"};
   std::mt19937 random(18);
   std::uniform_int_distribution<int> delay_us(0, 3000);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  int rounds = 0;
-  while (std::chrono::steady_clock::now() < end) {
+  for (int round = 0; round < 150; ++round) {
     ASSERT_EQ(platform_replace_file(name.c_str(), old_text.data(), old_text.size()), 0);
     std::vector<pid_t> writers;
     for (const std::string& text : texts) {
@@ -201,14 +199,12 @@ TEST_F(StoredFilesTest, WritersKilledAtRandomLeaveTheOldOrANewText) {
     for (pid_t pid : writers) waitpid(pid, nullptr, 0);
     const std::string found = read_text(name);
     ASSERT_TRUE(found == old_text || std::find(texts.begin(), texts.end(), found) != texts.end())
-        << "round " << rounds << ": \"" << found.substr(0, 40) << "\" (" << found.size() << " bytes)";
+        << "round " << round << ": \"" << found.substr(0, 40) << "\" (" << found.size() << " bytes)";
     // What the killed writers had not renamed yet is theirs to lose.
     for (const std::string& entry : folder_entries(dir_)) {
       if (entry != name) fs::remove(dir_ / entry);
     }
-    ++rounds;
   }
-  EXPECT_GT(rounds, 50);
 }
 
 }  // namespace
