@@ -44,7 +44,8 @@ void write_files() {
   for (const WaveFile& file : kFiles) {
     std::vector<uint8_t> samples(file.bytes);
     for (uint32_t i = 0; i < file.bytes; ++i) samples[i] = static_cast<uint8_t>(i * 7 + 3);
-    const sounds::PcmFormat format{.channels = 1, .samples_per_second = 22050, .bits_per_sample = 8};
+    const sounds::PcmFormat format{
+        .channels = 1, .samples_per_second = 22050, .bits_per_sample = 8};
     if (!sounds::write_file(file_path(file), sounds::pcm_wave(format, samples))) std::abort();
   }
   platform_linux_set_root(g_root.c_str());
@@ -69,7 +70,8 @@ void sndfile_raw_read(benchmark::State& state, const WaveFile& file) {
     SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
     if (sound == nullptr) state.SkipWithError("libsndfile cannot open the file");
     std::unique_ptr<uint8_t[]> samples(new uint8_t[file.bytes]);
-    if (sf_read_raw(sound, samples.get(), file.bytes) != file.bytes) state.SkipWithError("short read");
+    if (sf_read_raw(sound, samples.get(), file.bytes) != file.bytes)
+      state.SkipWithError("short read");
     benchmark::DoNotOptimize(samples.get());
     sf_close(sound);
   }
@@ -110,17 +112,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void print_ratios() const {
     std::printf("\nmedian ratios    real time                 CPU time\n");
-    std::printf("%-6s %16s %12s %16s %12s\n", "size", "engine/sndfile", "engine/plain", "engine/sndfile",
-                "engine/plain");
+    std::printf("%-6s %16s %12s %16s %12s\n", "size", "engine/sndfile", "engine/plain",
+                "engine/sndfile", "engine/plain");
     for (const WaveFile& file : kFiles) {
       const std::string label = file.label;
       const auto engine = times_.find("engine_load/" + label);
       const auto sndfile = times_.find("sndfile_raw_read/" + label);
       const auto plain = times_.find("plain_read/" + label);
       if (engine == times_.end() || sndfile == times_.end() || plain == times_.end()) continue;
-      std::printf("%-6s %16.2f %12.2f %16.2f %12.2f\n", file.label, engine->second.real / sndfile->second.real,
-                  engine->second.real / plain->second.real, engine->second.cpu / sndfile->second.cpu,
-                  engine->second.cpu / plain->second.cpu);
+      std::printf("%-6s %16.2f %12.2f %16.2f %12.2f\n", file.label,
+                  engine->second.real / sndfile->second.real,
+                  engine->second.real / plain->second.real,
+                  engine->second.cpu / sndfile->second.cpu, engine->second.cpu / plain->second.cpu);
     }
   }
 
@@ -140,8 +143,9 @@ int main(int argc, char** argv) {
   for (const WaveFile& file : kFiles) {
     const std::string label = file.label;
     using Side = void (*)(benchmark::State&, const WaveFile&);
-    const std::pair<const char*, Side> sides[] = {
-        {"engine_load/", engine_load}, {"sndfile_raw_read/", sndfile_raw_read}, {"plain_read/", plain_read}};
+    const std::pair<const char*, Side> sides[] = {{"engine_load/", engine_load},
+                                                  {"sndfile_raw_read/", sndfile_raw_read},
+                                                  {"plain_read/", plain_read}};
     for (const auto& [name, side] : sides) {
       benchmark::RegisterBenchmark((std::string(name) + label).c_str(), side, file)
           ->Repetitions(9)

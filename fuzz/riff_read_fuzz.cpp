@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzzing::scratch_root() + "/Sound/fuzz.riff";
   }();
   FuzzedDataProvider walk(data, size);
-  const std::vector<uint8_t> steps = walk.ConsumeBytes<uint8_t>(walk.ConsumeIntegralInRange<size_t>(0, 64));
+  const std::vector<uint8_t> steps =
+      walk.ConsumeBytes<uint8_t>(walk.ConsumeIntegralInRange<size_t>(0, 64));
   const std::vector<uint8_t> file = walk.ConsumeRemainingBytes<uint8_t>();
   fuzzing::write_file(path, file.data(), file.size());
 
@@ -56,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t got = platform_riff_read(riff, scratch, count);
         if (got < 0 || got > count) __builtin_trap();
         // The bytes read are the file's bytes at the position before the read.
-        if (got > 0 && (here < 0 || static_cast<std::size_t>(here) + got > file.size() ||
-                        std::memcmp(scratch, file.data() + here, static_cast<std::size_t>(got)) != 0)) {
+        if (got > 0 &&
+            (here < 0 || static_cast<std::size_t>(here) + got > file.size() ||
+             std::memcmp(scratch, file.data() + here, static_cast<std::size_t>(got)) != 0)) {
           __builtin_trap();
         }
         break;

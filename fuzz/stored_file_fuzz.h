@@ -29,7 +29,8 @@ struct StoredFileTarget {
 };
 
 inline std::string placed_and_unloaded(const StoredFileTarget& target) {
-  panelhost::Host host(panelhost::HostOptions{.modules_dir = PANEL_MODULES_DIR, .root_dir = scratch_root()});
+  panelhost::Host host(
+      panelhost::HostOptions{.modules_dir = PANEL_MODULES_DIR, .root_dir = scratch_root()});
   host.place(target.gauge);
   host.unload();
   std::ifstream in(target.file, std::ios::binary);

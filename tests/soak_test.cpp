@@ -29,11 +29,11 @@ constexpr uint64_t kTicks = 1'000'000;
 constexpr uint64_t kReloadEvery = 50'000;
 
 // Tokens the gauges and the example scenario read.
-constexpr uint32_t kTokens[] = {1,   5,   10,  11,  13,  14,  60,  61,  67,  78,  80,  128, 129, 130,
-                                131, 136, 141, 148, 163, 164, 165, 166, 183, 291, 297, 307, 308, 320,
-                                321, 328, 329, 364, 368, 401, 440, 563, 564, 565, 566, 573, 574, 575,
-                                576, 604, 619, 621, 624, 631, 639, 643, 658, 740, 769, 784, 785, 786,
-                                787, 791, 848, 876, 891, 892, 895, 896, 904, 905, 906};
+constexpr uint32_t kTokens[] = {
+    1,   5,   10,  11,  13,  14,  60,  61,  67,  78,  80,  128, 129, 130, 131, 136, 141,
+    148, 163, 164, 165, 166, 183, 291, 297, 307, 308, 320, 321, 328, 329, 364, 368, 401,
+    440, 563, 564, 565, 566, 573, 574, 575, 576, 604, 619, 621, 624, 631, 639, 643, 658,
+    740, 769, 784, 785, 786, 787, 791, 848, 876, 891, 892, 895, 896, 904, 905, 906};
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,10 +55,14 @@ class Soak {
   // and quantities, now and then a switch position or something extreme.
   double value() {
     switch (pick(8)) {
-      case 0: return static_cast<double>(pick(2));
-      case 1: return std::uniform_real_distribution<double>(-1e12, 1e12)(random_);
-      case 2: return std::uniform_real_distribution<double>(-1, 1)(random_);
-      default: return std::uniform_real_distribution<double>(-100, 20000)(random_);
+      case 0:
+        return static_cast<double>(pick(2));
+      case 1:
+        return std::uniform_real_distribution<double>(-1e12, 1e12)(random_);
+      case 2:
+        return std::uniform_real_distribution<double>(-1, 1)(random_);
+      default:
+        return std::uniform_real_distribution<double>(-100, 20000)(random_);
     }
   }
 
@@ -70,15 +74,21 @@ class Soak {
     const auto x = static_cast<int32_t>(pick(static_cast<uint32_t>(w)));
     const auto y = static_cast<int32_t>(pick(static_cast<uint32_t>(h)));
     switch (pick(4)) {
-      case 0: host_.click(gauge, x, y); break;
+      case 0:
+        host_.click(gauge, x, y);
+        break;
       case 1: {
         const auto x2 = static_cast<int32_t>(pick(static_cast<uint32_t>(w)));
         const auto y2 = static_cast<int32_t>(pick(static_cast<uint32_t>(h)));
         host_.drag(gauge, x, y, x2, y2, 1 + static_cast<int>(pick(5)));
         break;
       }
-      case 2: host_.hold(gauge, x, y, 1 + static_cast<int>(pick(4))); break;
-      default: host_.wheel(gauge, x, y, pick(2) == 0); break;
+      case 2:
+        host_.hold(gauge, x, y, 1 + static_cast<int>(pick(4)));
+        break;
+      default:
+        host_.wheel(gauge, x, y, pick(2) == 0);
+        break;
     }
   }
 
@@ -88,7 +98,9 @@ class Soak {
     }
   }
 
-  uint32_t pick(uint32_t below) { return std::uniform_int_distribution<uint32_t>(0, below - 1)(random_); }
+  uint32_t pick(uint32_t below) {
+    return std::uniform_int_distribution<uint32_t>(0, below - 1)(random_);
+  }
 
  private:
   Host host_;

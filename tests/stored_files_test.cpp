@@ -116,7 +116,8 @@ TEST_F(StoredFilesTest, AFileThatCannotBeReadIsNeverReplaced) {
       return run_gauge(c.gauge);
     });
     ASSERT_TRUE(child.finished);
-    if (child.exit_code == kCannotDrop) GTEST_SKIP() << "no unprivileged user (uid 65534) to run as";
+    if (child.exit_code == kCannotDrop)
+      GTEST_SKIP() << "no unprivileged user (uid 65534) to run as";
     ASSERT_NE(child.exit_code, kStillPrivileged) << "the child could still read the file";
     ASSERT_EQ(child.exit_code, 0);
     EXPECT_EQ(read_text(path), "12.5");
@@ -180,7 +181,8 @@ TEST_F(StoredFilesTest, AReplacementLeavesNoTemporaryFileBehind) {
 TEST_F(StoredFilesTest, WritersKilledAtRandomLeaveTheOldOrANewText) {
   const std::string name = "vintra_toebrakes.dat";
   const std::string old_text = "0.800000";
-  const std::vector<std::string> texts = {"1.500000", "12345678.250000", std::string(300, '7') + ".000000"};
+  const std::vector<std::string> texts = {"1.500000", "12345678.250000",
+                                          std::string(300, '7') + ".000000"};
   std::mt19937 random(18);
   std::uniform_int_distribution<int> delay_us(0, 3000);
   for (int round = 0; round < 150; ++round) {
@@ -199,7 +201,8 @@ TEST_F(StoredFilesTest, WritersKilledAtRandomLeaveTheOldOrANewText) {
     for (pid_t pid : writers) waitpid(pid, nullptr, 0);
     const std::string found = read_text(name);
     ASSERT_TRUE(found == old_text || std::find(texts.begin(), texts.end(), found) != texts.end())
-        << "round " << round << ": \"" << found.substr(0, 40) << "\" (" << found.size() << " bytes)";
+        << "round " << round << ": \"" << found.substr(0, 40) << "\" (" << found.size()
+        << " bytes)";
     // What the killed writers had not renamed yet is theirs to lose.
     for (const std::string& entry : folder_entries(dir_)) {
       if (entry != name) fs::remove(dir_ / entry);

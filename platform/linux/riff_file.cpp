@@ -23,7 +23,7 @@ constexpr std::size_t kReadBufferBytes = 8192;
 
 struct PlatformRiffFile {
   int fd = -1;
-  int64_t size = 0;  // bytes, as the file was when opened
+  int64_t size = 0;          // bytes, as the file was when opened
   int64_t buffer_start = 0;  // file offset of buffer[0]
   std::size_t next = 0;      // index of the next byte in the buffer
   std::size_t end = 0;       // bytes valid in the buffer
@@ -42,14 +42,17 @@ constexpr int32_t kRiffChunkNotFound = 265;
 constexpr int32_t kRiffCannotRead = 259;
 constexpr int32_t kRiffCannotSeek = 261;
 
-int64_t position(const PlatformRiffFile& f) { return f.buffer_start + static_cast<int64_t>(f.next); }
+int64_t position(const PlatformRiffFile& f) {
+  return f.buffer_start + static_cast<int64_t>(f.next);
+}
 
 // Reads `count` bytes at `offset`; the count read (short only at the end of
 // the file), or -1 on a read error.
 int64_t read_at(int fd, uint8_t* destination, std::size_t count, int64_t offset) {
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = pread(fd, destination + done, count - done, offset + static_cast<int64_t>(done));
+    const ssize_t n =
+        pread(fd, destination + done, count - done, offset + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -187,7 +190,8 @@ int32_t platform_riff_descend(PlatformRiffFile* file, PlatformRiffChunk* chunk,
     if (position(*file) + 8 > limit) return kRiffChunkNotFound;
     PlatformRiffChunk found{};
     if (!read_header(*file, found)) return find ? kRiffChunkNotFound : kRiffCannotRead;
-    const bool match = found.id == wanted_id && (!(flags & kRiffFindRiff) || found.form_type == wanted_form);
+    const bool match =
+        found.id == wanted_id && (!(flags & kRiffFindRiff) || found.form_type == wanted_form);
     if (!find || match) {
       *chunk = found;
       return 0;

@@ -55,7 +55,8 @@ int create_temporary(const std::string& path, std::string& temporary) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".%016" PRIx64 ".tmp", random);
     temporary = path + suffix;
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       if (exists) fchmod(fd, existing.st_mode & 07777);
       return fd;
