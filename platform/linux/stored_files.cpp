@@ -1,9 +1,9 @@
-// Stored files on Linux. A file is replaced by writing a temporary file of
-// our own beside it (a fresh name, created exclusively, so two panels on one
-// folder never share one and a name planted there is never followed),
-// flushing it to disk, renaming it over the file and flushing the folder, so
-// the file holds the old or the new text whenever the process dies. Every
-// write is reported to the panel host.
+// Stored files on Linux. Only a file that can be read (or none at all) is
+// replaced: a temporary file of our own is written beside it (a fresh name,
+// created exclusively, so two panels on one folder never share one and a
+// name planted there is never followed), flushed to disk, renamed over the
+// file, and the folder flushed, so the file holds the old or the new text
+// whenever the process dies. Every write is reported to the panel host.
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -66,7 +66,17 @@ int create_temporary(const std::string& path, std::string& temporary) {
   return -1;
 }
 
+// A file may be replaced when nothing is there yet or it is a regular file
+// that can be read: one that cannot be read may hold what its owner keeps.
+bool may_replace(const char* path) {
+  const int fd = platform_linux::open_regular(path);
+  if (fd < 0) return errno == ENOENT;
+  close(fd);
+  return true;
+}
+
 int replace(const char* path, const char* text, uint64_t size) {
+  if (!may_replace(path)) return -1;
   std::string temporary;
   const int fd = create_temporary(path, temporary);
   if (fd < 0) return -1;
