@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,15 +107,27 @@ class Soak {
   std::mt19937_64 random_{18};
 };
 
+// Text as "%f" writes a number: an optional minus, digits, a point and six
+// decimals.
+bool fixed_point(const std::string& text) {
+  const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t point = text.find('.');
+  auto digits = [&](std::size_t from, std::size_t to) {
+    return from < to && std::all_of(text.begin() + from, text.begin() + to,
+                                    [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return point != std::string::npos && digits(start, point) && text.size() == point + 7 &&
+         digits(point + 1, text.size());
+}
+
 // Each stored file holds one "%f" number that reads back within what its
 // gauge keeps.
 void expect_stored_files(const fs::path& dir, uint64_t tick) {
-  static const std::regex fixed("-?[0-9]+\\.[0-9]{6}");
   const std::string totalizer = read_text(dir / "fueltotalizer1.dat");
   const std::string toebrakes = read_text(dir / "vintra_toebrakes.dat");
   SCOPED_TRACE("tick " + std::to_string(tick));
-  ASSERT_TRUE(std::regex_match(totalizer, fixed)) << totalizer;
-  ASSERT_TRUE(std::regex_match(toebrakes, fixed)) << toebrakes;
+  ASSERT_TRUE(fixed_point(totalizer)) << totalizer;
+  ASSERT_TRUE(fixed_point(toebrakes)) << toebrakes;
   const double exponent = std::strtod(toebrakes.c_str(), nullptr);
   EXPECT_TRUE(exponent >= 0.000001 && exponent < 1e19) << toebrakes;
 }
