@@ -27,14 +27,25 @@ void PanelRenderer::lay_out(const Host& host) {
     std::string title;
     double width = 0, height = 0;
     std::vector<std::size_t> slots;
+    std::string background;
   };
   std::vector<Window> windows(config_ ? config_->windows.size() : 0);
   for (std::size_t w = 0; w < windows.size(); ++w) {
     const PanelWindow& window = config_->windows[w];
-    windows[w].title = window.title.empty() ? window.section : window.title;
+    // Panel files are written in the simulator's code page; cairo draws
+    // UTF-8 only, and stops drawing altogether after a string that is not.
+    windows[w].title = utf8_from_windows1252(window.title.empty() ? window.section : window.title);
     if (window.ident >= 0) windows[w].title += "  (" + std::to_string(window.ident) + ")";
+    if (!window.ident_name.empty()) {
+      windows[w].title += "  (" + utf8_from_windows1252(window.ident_name) + ")";
+    }
+    // A window with a size of its own (its background picture, a virtual
+    // cockpit's texture) is at least that large.
+    windows[w].width = window.width;
+    windows[w].height = window.height;
+    windows[w].background = window.background;
   }
-  Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}};
+  Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}, .background = {}};
   double flow_x = 0, flow_y = 0, flow_row = 0;
 
   for (const auto& owned : host.gauges()) {
@@ -74,7 +85,7 @@ void PanelRenderer::lay_out(const Host& host) {
   // Frames in rows, each row as tall as its tallest frame.
   double x = kMargin, y = kMargin, row = 0, total_width = 0;
   for (Window& w : windows) {
-    if (w.slots.empty()) continue;
+    if (w.slots.empty() && w.background.empty()) continue;
     const double fw = std::ceil(w.width) + 2 * kMargin;
     const double fh = std::ceil(w.height) + 2 * kMargin + kTitleBar;
     if (x > kMargin && x + fw > kRowWidth) {
@@ -82,7 +93,9 @@ void PanelRenderer::lay_out(const Host& host) {
       y += row + kMargin;
       row = 0;
     }
-    frames_.push_back(Frame{.title = w.title, .x = x, .y = y, .width = fw, .height = fh});
+    frames_.push_back(Frame{.title = w.title, .x = x, .y = y, .width = fw, .height = fh,
+                            .background = w.background.empty() ? Image()
+                                                               : Image::read_png(w.background)});
     for (std::size_t i : w.slots) {
       slots_[i].x += x + kMargin;
       slots_[i].y += y + kMargin + kTitleBar;
@@ -119,6 +132,12 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
     cairo_set_source_rgb(cr, 0.85 * light, 0.86 * light, 0.88 * light);
     cairo_move_to(cr, f.x + 8, f.y + 17);
     cairo_show_text(cr, f.title.c_str());
+    if (!f.background.empty()) {
+      cairo_save(cr);
+      cairo_set_source_surface(cr, f.background.surface(), f.x + kMargin, f.y + kMargin + kTitleBar);
+      cairo_paint_with_alpha(cr, light);
+      cairo_restore(cr);
+    }
   }
   for (Slot& slot : slots_) {
     if (slot.scratch.empty()) continue;
