@@ -183,69 +183,109 @@ std::string parse_element(const Words& w, ExpectCommand& c) {
   return "";
 }
 
-std::string parse_expect(const Words& w, CommandBody& out) {
-  const std::size_t n = w.size();
-  const std::string_view what = w[1].quoted ? std::string_view() : std::string_view(w[1].text);
-  ExpectCommand c{};
-  if (what == "key") {
-    if (n != 4) return "expect key takes an event and a value";
-    if (!parse_integer(w[2].text, c.event)) return "event must be a whole number";
-    if (!parse_integer(w[3].text, c.value)) return "value must be a 32-bit integer";
-    c.kind = ExpectKind::Key;
-    c.description = "key " + w[2].text + " " + w[3].text;
-  } else if (what == "no") {
-    if (n != 3 || (!is_word(w[2], "key") && !is_word(w[2], "sound"))) {
-      return "expect no takes key or sound";
-    }
-    c.kind = is_word(w[2], "key") ? ExpectKind::NoKey : ExpectKind::NoSound;
-    c.description = is_word(w[2], "key") ? "no key" : "no sound";
-  } else if (what == "sound") {
-    if (n != 3) return "expect sound takes a file name";
-    c.kind = ExpectKind::Sound;
-    c.text = w[2].text;
-    c.description = "sound " + w[2].text;
-  } else if (what == "hidden" || what == "shown") {
-    if (n != 4) return "expect hidden/shown takes a gauge and an element index";
-    if (std::string why = parse_element(w, c); !why.empty()) return why;
-    c.kind = what == "hidden" ? ExpectKind::Hidden : ExpectKind::Shown;
-    c.description = c.missing_element;
-  } else if (what == "value") {
-    if (n < 5) return "expect value takes a gauge, an element index and a number";
-    if (std::string why = parse_element(w, c); !why.empty()) return why;
-    c.kind = ExpectKind::Value;
-    std::size_t at = 4;
-    std::string axis;
-    if (is_word(w[4], "x") || is_word(w[4], "y") || is_word(w[4], "rotation")) {
-      c.axis = is_word(w[4], "x") ? ValueAxis::X
-               : is_word(w[4], "y") ? ValueAxis::Y
-                                    : ValueAxis::Rotation;
-      axis = " " + w[4].text;
-      ++at;
-    }
-    if (at >= n || !parse_number(w[at].text, c.expected)) return "expected value must be a number";
-    if (at + 1 < n && !parse_number(w[at + 1].text, c.tolerance)) {
-      return "tolerance must be a number";
-    }
-    if (at + 2 < n) return "too many words";
-    c.description = w[2].text + " element " + w[3].text + axis + " value " +
-                    describe_number(c.expected);
-  } else if (what == "text") {
-    if (n != 5) return "expect text takes a gauge, an element index and a text";
-    if (std::string why = parse_element(w, c); !why.empty()) return why;
-    c.kind = ExpectKind::Text;
-    c.text = w[4].text;
-    c.description = w[2].text + " element " + w[3].text + " text " + w[4].text;
-  } else if (what == "tooltip") {
-    if (n != 4) return "expect tooltip takes a gauge and a text";
-    c.kind = ExpectKind::Tooltip;
-    c.gauge = w[2].text;
-    c.text = w[3].text;
-    c.description = "tooltip " + w[3].text;
-  } else {
-    return "unknown expectation: " + w[1].text;
-  }
-  out = std::move(c);
+// Each kind of expectation reads its words (w[1] names the kind) into `c`.
+using ExpectParseFn = std::string (*)(const Words& w, ExpectCommand& c);
+
+std::string expect_key(const Words& w, ExpectCommand& c) {
+  if (w.size() != 4) return "expect key takes an event and a value";
+  if (!parse_integer(w[2].text, c.event)) return "event must be a whole number";
+  if (!parse_integer(w[3].text, c.value)) return "value must be a 32-bit integer";
+  c.kind = ExpectKind::Key;
+  c.description = "key " + w[2].text + " " + w[3].text;
   return "";
+}
+
+std::string expect_no(const Words& w, ExpectCommand& c) {
+  if (w.size() != 3 || (!is_word(w[2], "key") && !is_word(w[2], "sound"))) {
+    return "expect no takes key or sound";
+  }
+  c.kind = is_word(w[2], "key") ? ExpectKind::NoKey : ExpectKind::NoSound;
+  c.description = is_word(w[2], "key") ? "no key" : "no sound";
+  return "";
+}
+
+std::string expect_sound(const Words& w, ExpectCommand& c) {
+  if (w.size() != 3) return "expect sound takes a file name";
+  c.kind = ExpectKind::Sound;
+  c.text = w[2].text;
+  c.description = "sound " + w[2].text;
+  return "";
+}
+
+std::string expect_hidden_or_shown(const Words& w, ExpectCommand& c) {
+  if (w.size() != 4) return "expect hidden/shown takes a gauge and an element index";
+  if (std::string why = parse_element(w, c); !why.empty()) return why;
+  c.kind = w[1].text == "hidden" ? ExpectKind::Hidden : ExpectKind::Shown;
+  c.description = c.missing_element;
+  return "";
+}
+
+// `expect value "GAUGE" I [x|y|rotation] NUMBER [TOL]`
+std::string expect_value(const Words& w, ExpectCommand& c) {
+  const std::size_t n = w.size();
+  if (n < 5) return "expect value takes a gauge, an element index and a number";
+  if (std::string why = parse_element(w, c); !why.empty()) return why;
+  c.kind = ExpectKind::Value;
+  std::size_t at = 4;
+  std::string axis;
+  if (is_word(w[4], "x") || is_word(w[4], "y") || is_word(w[4], "rotation")) {
+    c.axis = is_word(w[4], "x")   ? ValueAxis::X
+             : is_word(w[4], "y") ? ValueAxis::Y
+                                  : ValueAxis::Rotation;
+    axis = " " + w[4].text;
+    ++at;
+  }
+  if (at >= n || !parse_number(w[at].text, c.expected)) return "expected value must be a number";
+  if (at + 1 < n && !parse_number(w[at + 1].text, c.tolerance)) return "tolerance must be a number";
+  if (at + 2 < n) return "too many words";
+  c.description =
+      w[2].text + " element " + w[3].text + axis + " value " + describe_number(c.expected);
+  return "";
+}
+
+std::string expect_text(const Words& w, ExpectCommand& c) {
+  if (w.size() != 5) return "expect text takes a gauge, an element index and a text";
+  if (std::string why = parse_element(w, c); !why.empty()) return why;
+  c.kind = ExpectKind::Text;
+  c.text = w[4].text;
+  c.description = w[2].text + " element " + w[3].text + " text " + w[4].text;
+  return "";
+}
+
+std::string expect_tooltip(const Words& w, ExpectCommand& c) {
+  if (w.size() != 4) return "expect tooltip takes a gauge and a text";
+  c.kind = ExpectKind::Tooltip;
+  c.gauge = w[2].text;
+  c.text = w[3].text;
+  c.description = "tooltip " + w[3].text;
+  return "";
+}
+
+struct ExpectSpec {
+  std::string_view name;
+  ExpectParseFn parse;
+};
+
+constexpr ExpectSpec kExpectations[] = {
+    {"key", expect_key},
+    {"no", expect_no},
+    {"sound", expect_sound},
+    {"hidden", expect_hidden_or_shown},
+    {"shown", expect_hidden_or_shown},
+    {"value", expect_value},
+    {"text", expect_text},
+    {"tooltip", expect_tooltip},
+};
+
+std::string parse_expect(const Words& w, CommandBody& out) {
+  for (const ExpectSpec& spec : kExpectations) {
+    if (!is_word(w[1], spec.name)) continue;
+    ExpectCommand c{};
+    if (std::string why = spec.parse(w, c); !why.empty()) return why;
+    out = std::move(c);
+    return "";
+  }
+  return "unknown expectation: " + w[1].text;
 }
 
 // `render "FILE.png"` draws the whole panel, `render "GAUGE" "FILE.png"` one
