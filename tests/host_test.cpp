@@ -222,7 +222,7 @@ Window01=Speed Card
 VIEW_FORWARD_WINDOWS=MAIN_PANEL
 
 [Window00]
-file=vintra_main.png
+file=vintra_main.bmp
 size_mm=1024,768
 position=7
 visible=1
@@ -256,17 +256,49 @@ SIZE_X=8192
 SIZE_Y=6144
 )";
 
-TEST(PanelConfig, APanelFileAsPilotsWriteThem) {
+// A red picture as the simulator's panels keep their backgrounds: a 24-bit
+// BMP, rows bottom up, each padded to four bytes.
+void write_red_bmp(const fs::path& path, int width, int height) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  std::vector<unsigned char> file(54 + static_cast<std::size_t>(row) * height, 0);
+  auto put32 = [&](std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<uint32_t>(file.size()));
+  put32(10, 54);  // pixels start here
+  put32(14, 40);  // header size
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  file[26] = 1;   // planes
+  file[28] = 24;  // bits a pixel
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) file[54 + y * row + x * 3 + 2] = 255;  // B, G, R
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                              static_cast<std::streamsize>(file.size()));
+}
+
+// Reads, places and draws the pilots' panel with its main window's
+// background in `picture`.
+void expect_pilots_panel(const std::string& picture) {
   const fs::path dir = fresh_dir("pilots_panel");
   // The main panel's background, half the size_mm: positions scale by 0.5.
-  Image background(512, 384);
-  cairo_t* cr = cairo_create(background.surface());
-  cairo_set_source_rgb(cr, 1, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  ASSERT_TRUE(background.write_png((dir / "vintra_main.png").string()));
+  if (fs::path(picture).extension() == ".png") {
+    Image background(512, 384);
+    cairo_t* cr = cairo_create(background.surface());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_TRUE(background.write_png((dir / picture).string()));
+  } else {
+    write_red_bmp(dir / picture, 512, 384);
+  }
   const std::string file = (dir / "panel.cfg").string();
-  std::ofstream(file) << kPilotsPanel;
+  std::string text = kPilotsPanel;
+  text.replace(text.find("vintra_main.bmp"), 15, picture);
+  std::ofstream(file) << text;
 
   PanelConfig config;
   std::string error;
@@ -276,7 +308,7 @@ TEST(PanelConfig, APanelFileAsPilotsWriteThem) {
   EXPECT_EQ(main.title, "Main Panel");
   EXPECT_EQ(main.ident_name, "MAIN_PANEL");
   EXPECT_EQ(main.ident, -1);
-  EXPECT_EQ(main.background, (dir / "vintra_main.png").string());
+  EXPECT_EQ(main.background, (dir / picture).string());
   EXPECT_EQ(main.width, 512);
   EXPECT_EQ(config.windows[1].ident, 10003);
   EXPECT_EQ(config.windows[1].width, 0);  // size_mm alone: pixels as given
@@ -304,11 +336,18 @@ TEST(PanelConfig, APanelFileAsPilotsWriteThem) {
   host.tick();
   BitmapStore bitmaps;
   PanelRenderer renderer(bitmaps, &config);
-  const Image& picture = renderer.render(host);
-  EXPECT_EQ(picture.pixel(30, 54), (Rgba{255, 0, 0, 255}));
-  EXPECT_EQ(picture.pixel(24 + 511, 48 + 383), (Rgba{255, 0, 0, 255}));
-  EXPECT_GE(picture.width(), 12 + 536 + 12 + 242 + 24 + 12 + 536);
+  const Image& drawn = renderer.render(host);
+  EXPECT_EQ(drawn.pixel(30, 54), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(drawn.pixel(24 + 511, 48 + 383), (Rgba{255, 0, 0, 255}));
+  EXPECT_GE(drawn.width(), 12 + 536 + 12 + 242 + 24 + 12 + 536);
   fs::remove_all(dir);
+}
+
+TEST(PanelConfig, APanelFileAsPilotsWriteThem) {
+  for (const char* picture : {"vintra_main.bmp", "vintra_main.png"}) {
+    SCOPED_TRACE(picture);
+    expect_pilots_panel(picture);
+  }
 }
 
 // A title in the simulator's code page is drawn, and the gauges after it.

@@ -94,21 +94,29 @@ bool parse_size(const std::string& value, int& width, int& height) {
          width >= 1 && height >= 1 && width <= kMaxWindowPixels && height <= kMaxWindowPixels;
 }
 
-// The size of a PNG picture, from its header.
-bool png_size(const std::string& path, int& width, int& height) {
+// The size of a PNG or BMP picture, from its header.
+bool picture_size(const std::string& path, int& width, int& height) {
   std::ifstream in(path, std::ios::binary);
-  unsigned char head[24] = {};
+  unsigned char head[26] = {};
   if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-  static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (!std::equal(std::begin(kSignature), std::end(kSignature), head) ||
-      !std::equal(head + 12, head + 16, "IHDR")) {
-    return false;
-  }
   auto big_endian = [&](int at) {
-    return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
-           (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]};
+    return int64_t{(uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) |
+                   (uint32_t{head[at + 2]} << 8) | uint32_t{head[at + 3]}};
   };
-  const uint32_t w = big_endian(16), h = big_endian(20);
+  auto little_endian = [&](int at) {  // signed: a BMP stored top down has a negative height
+    return int64_t{static_cast<int32_t>(uint32_t{head[at]} | (uint32_t{head[at + 1]} << 8) |
+                                        (uint32_t{head[at + 2]} << 16) |
+                                        (uint32_t{head[at + 3]} << 24))};
+  };
+  static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  int64_t w = 0, h = 0;
+  if (std::equal(std::begin(kPng), std::end(kPng), head) && std::equal(head + 12, head + 16, "IHDR")) {
+    w = big_endian(16);
+    h = big_endian(20);
+  } else if (head[0] == 'B' && head[1] == 'M' && little_endian(14) >= 40) {
+    w = little_endian(18);
+    h = std::abs(little_endian(22));
+  }
   if (w < 1 || h < 1 || w > kMaxWindowPixels || h > kMaxWindowPixels) return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
@@ -137,7 +145,7 @@ bool finish_window(PanelWindow& window, const WindowKeys& keys, const std::strin
                      keys.file != "." && keys.file != "..";
   if (plain && !file.empty()) {
     const std::string path = (std::filesystem::path(folder) / keys.file).string();
-    if (png_size(path, window.width, window.height)) window.background = path;
+    if (picture_size(path, window.width, window.height)) window.background = path;
   }
   if (window.virtual_cockpit && keys.pixel_width > 0) {
     window.width = keys.pixel_width;

@@ -19,11 +19,11 @@
 // its width and height. A window's `ident` is a number (the speed card's
 // window is 10003) or a name. Positions are given in the window's `size_mm`
 // units; where the window also has a size in pixels (its `file=` background
-// picture, found beside the panel file, or a virtual-cockpit texture's
-// `pixel_size`) they are scaled to it. A virtual-cockpit section is a window
-// of its texture's size, named after the texture. Keys the host has no use
-// for (position, visible, window_size_ratio, ...) are ignored, and so are
-// other sections. Lines starting with // or ; are comments.
+// picture, a PNG or BMP beside the panel file, or a virtual-cockpit
+// texture's `pixel_size`) they are scaled to it. A virtual-cockpit section
+// is a window of its texture's size, named after the texture. Keys the host
+// has no use for (position, visible, window_size_ratio, ...) are ignored,
+// and so are other sections. Lines starting with // or ; are comments.
 #pragma once
 
 #include <istream>

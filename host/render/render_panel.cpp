@@ -1,8 +1,12 @@
 // Whole panels: every window of the panel configuration as a frame with its
 // title, the frames packed in rows, each gauge drawn at its own size and
 // scaled into its placement.
+#include <stb_image.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "host/render/render.h"
 
@@ -13,6 +17,33 @@ constexpr double kMargin = 12;      // around and between frames, pixels
 constexpr double kTitleBar = 24;
 constexpr double kRowWidth = 1900;  // frames wrap to a new row beyond this
 constexpr double kFlowWidth = 1400; // gauges placed without a window wrap here
+
+// A window's background picture: a PNG, or a BMP as the simulator's panels
+// keep them (uncompressed, 1 to 32 bits a pixel). Empty when unreadable.
+Image read_picture(const std::string& path) {
+  Image png = Image::read_png(path);
+  if (!png.empty()) return png;
+  int width = 0, height = 0, channels = 0;
+  const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
+  if (pixels == nullptr) return Image();
+  Image image(width, height);
+  cairo_surface_t* surface = image.surface();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const stbi_uc* in = pixels.get() + static_cast<std::ptrdiff_t>(y) * width * 4;
+    for (int x = 0; x < width; ++x, in += 4) {
+      // Cairo's ARGB32 is premultiplied, one native-endian word a pixel.
+      const uint32_t a = in[3];
+      row[x] = (a << 24) | ((in[0] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[2] * a / 255);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return image;
+}
 
 }  // namespace
 
@@ -95,7 +126,7 @@ void PanelRenderer::lay_out(const Host& host) {
     }
     frames_.push_back(Frame{.title = w.title, .x = x, .y = y, .width = fw, .height = fh,
                             .background = w.background.empty() ? Image()
-                                                               : Image::read_png(w.background)});
+                                                               : read_picture(w.background)});
     for (std::size_t i : w.slots) {
       slots_[i].x += x + kMargin;
       slots_[i].y += y + kMargin + kTitleBar;
