@@ -1,7 +1,7 @@
 // panelhost as a user runs it: exit statuses and the messages on standard
 // error for input that cannot be read, bad panel files and bad options.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +45,8 @@ class CommandLine : public ::testing::Test {
   // Runs panelhost with the build's modules, in the test's folder as the
   // simulator's main folder.
   Outcome panelhost(std::vector<std::string> args) {
-    args.insert(args.begin(), {PANELHOST_BIN, "--modules", PANEL_MODULES_DIR, "--root", dir_.string()});
+    args.insert(args.begin(),
+                {PANELHOST_BIN, "--modules", PANEL_MODULES_DIR, "--root", dir_.string()});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -61,8 +62,8 @@ class CommandLine : public ::testing::Test {
     EXPECT_EQ(spawned, 0);
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
-    const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                              : 128 + WTERMSIG(wait_status);
+    const int status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return {status, read_all(out), read_all(err)};
   }
 
@@ -112,7 +113,8 @@ TEST_F(CommandLine, PanelFileDiagnosticsNameTheFileAndLine) {
     const std::string panel = write("bad.cfg", text).string();
     for (const char* command : {"run", "render"}) {
       std::vector<std::string> args = {command, "--panel", panel};
-      if (std::string(command) == "render") args.insert(args.end(), {"--out", (dir_ / "p.png").string()});
+      if (std::string(command) == "render")
+        args.insert(args.end(), {"--out", (dir_ / "p.png").string()});
       const Outcome run = panelhost(args);
       EXPECT_EQ(run.status, 2) << command;
       EXPECT_EQ(run.err.rfind(panel + message, 0), 0u) << command << ": " << run.err;
@@ -128,7 +130,8 @@ TEST_F(CommandLine, TickCountsAreWholeNumbers) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
   }
-  EXPECT_NE(panelhost({"run", "--panel", panel, "--ticks", "-5"}).err.find("--ticks takes a whole number"),
+  EXPECT_NE(panelhost({"run", "--panel", panel, "--ticks", "-5"})
+                .err.find("--ticks takes a whole number"),
             std::string::npos);
   const Outcome run = panelhost({"run", "--panel", panel, "--ticks", "3"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -145,7 +148,8 @@ TEST_F(CommandLine, APictureThatCannotBeWrittenIsStatusThree) {
   EXPECT_EQ(rendered.status, 3);
   EXPECT_NE(rendered.err.find("cannot write the picture " + nowhere), std::string::npos);
   EXPECT_EQ(panelhost({"run", "--panel", panel, "--out", nowhere}).status, 3);
-  const fs::path script = write("render.scn", "gauge \"Vintra L-RPM\"\nrender \"" + nowhere + "\"\n");
+  const fs::path script =
+      write("render.scn", "gauge \"Vintra L-RPM\"\nrender \"" + nowhere + "\"\n");
   const Outcome scripted = panelhost({"script", script.string()});
   EXPECT_EQ(scripted.status, 3);
   EXPECT_NE(scripted.err.find("line 2: cannot write the picture"), std::string::npos);

@@ -276,8 +276,8 @@ void write_red_bmp(const fs::path& path, int width, int height) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) file[54 + y * row + x * 3 + 2] = 255;  // B, G, R
   }
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                              static_cast<std::streamsize>(file.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 // Reads, places and draws the pilots' panel with its main window's
@@ -388,8 +388,9 @@ TEST(PanelConfig, TitlesAndStringsInTheCodePageAreDrawn) {
   int differing_outside = 0, lit_inside = 0;
   for (int y = 0; y < coded.height(); ++y) {
     for (int x = 0; x < coded.width(); ++x) {
-      const bool inside = x >= string.position.x && x < string.position.x + string.string.box_width &&
-                          y >= string.position.y && y < string.position.y + string.string.box_height;
+      const bool inside =
+          x >= string.position.x && x < string.position.x + string.string.box_width &&
+          y >= string.position.y && y < string.position.y + string.string.box_height;
       if (inside) lit_inside += coded.pixel(x, y).r > 200;
       if (!inside) differing_outside += !(coded.pixel(x, y) == ascii.pixel(x, y));
     }

@@ -85,9 +85,11 @@ TEST(Script, MalformedScriptsRunNothing) {
       {"drag \"Vintra Throttle\" 66 66 -2147483648 66 1",
        "line 2: coordinates must be whole pixels from -1000000 to 1000000"},
       {"click \"Vintra L-RPM\" 1000001 0", "line 2: coordinates must be whole pixels from"},
-      {"hold \"Vintra L-RPM\" 1 1 2147483648", "line 2: repeat count must be a whole number from 0 to 2147483647"},
+      {"hold \"Vintra L-RPM\" 1 1 2147483648",
+       "line 2: repeat count must be a whole number from 0 to 2147483647"},
       {"hold \"Vintra L-RPM\" 1 1 -1", "line 2: repeat count must be"},
-      {"drag \"Vintra L-RPM\" 1 2 3 4 4294967297", "line 2: steps must be a whole number from 1 to 1000000"},
+      {"drag \"Vintra L-RPM\" 1 2 3 4 4294967297",
+       "line 2: steps must be a whole number from 1 to 1000000"},
       {"expect value \"Vintra L-RPM\" 2 1 0.1 5", "line 2: too many words"},
   };
   for (const auto& [line, message] : cases) {

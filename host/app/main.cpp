@@ -184,14 +184,16 @@ int main(int argc, char** argv) {
   std::string ticks_text;
   std::string run_script;
   run->add_option("--panel", panel_file, "panel configuration file");
-  CLI::Option* run_ticks = run->add_option("--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
+  CLI::Option* run_ticks = run->add_option(
+      "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   run->add_option("SCRIPT", run_script, "script to run on the placed panel");
   PictureRequest picture;
   run->add_option("--out", picture.out, "also write a picture of the panel at the end (PNG)");
   CLI::App* render = app.add_subcommand(
       "render", "place a panel, optionally run a script, write a picture of the panel");
   render->add_option("--panel", panel_file, "panel configuration file");
-  CLI::Option* render_ticks = render->add_option("--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
+  CLI::Option* render_ticks = render->add_option(
+      "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   render->add_option("--out", picture.out, "the picture to write (PNG)")->required();
   render->add_option("--gauge", picture.gauge, "draw only this gauge, at its own size");
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
@@ -211,8 +213,8 @@ int main(int argc, char** argv) {
     const char* end = ticks_text.data() + ticks_text.size();
     auto [ptr, ec] = std::from_chars(ticks_text.data(), end, count);
     if (ec != std::errc() || ptr != end) {
-      std::cerr << "--ticks takes a whole number of ticks from 0 to 4294967295, not '"
-                << ticks_text << "'\n";
+      std::cerr << "--ticks takes a whole number of ticks from 0 to 4294967295, not '" << ticks_text
+                << "'\n";
       return kScriptMalformed;
     }
     ticks = count;

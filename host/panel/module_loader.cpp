@@ -44,7 +44,8 @@ bool LoadedModule::check_elf_file(const std::string& path, std::string& error) {
     error = path + " is not a shared library of this machine";
     return false;
   }
-  const uint64_t table_end = uint64_t{header.e_phoff} + uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
+  const uint64_t table_end =
+      uint64_t{header.e_phoff} + uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
   if (table_end > size) {
     error = path + " is truncated: its program headers end at byte " + std::to_string(table_end) +
             " of " + std::to_string(size);
@@ -55,7 +56,7 @@ bool LoadedModule::check_elf_file(const std::string& path, std::string& error) {
     error = "cannot read " + path;
     return false;
   }
-  for (const ElfW(Phdr)& segment : segments) {
+  for (const ElfW(Phdr) & segment : segments) {
     const uint64_t segment_end = uint64_t{segment.p_offset} + uint64_t{segment.p_filesz};
     if (segment_end < segment.p_offset || segment_end > size) {
       error = path + " is truncated: a segment ends at byte " + std::to_string(segment_end) +
@@ -67,8 +68,7 @@ bool LoadedModule::check_elf_file(const std::string& path, std::string& error) {
 }
 
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string name,
-                                                 panel::PanelServices* table,
-                                                 std::string& error) {
+                                                 panel::PanelServices* table, std::string& error) {
   if (!check_elf_file(path, error)) return nullptr;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

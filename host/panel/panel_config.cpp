@@ -51,9 +51,8 @@ std::vector<std::string> split_fields(const std::string& value) {
 // A symbolic window ident such as MAIN_PANEL.
 bool is_name(const std::string& text) {
   if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isalnum(c) || c == '_';
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 // "MODULE!GAUGE, x, y[, width[, height]]"
@@ -78,9 +77,9 @@ bool parse_gauge(const std::string& value, PanelGaugeEntry& entry, std::string& 
     }
     const int least = i <= 2 ? 0 : 1;  // a width or height given is at least a pixel
     if (*targets[i - 1] < least || *targets[i - 1] > kMaxWindowPixels) {
-      why = i <= 2 ? "a position is from 0 to " + std::to_string(kMaxWindowPixels) + " pixels"
-                   : "a width or height is from 1 to " + std::to_string(kMaxWindowPixels) +
-                         " pixels";
+      why = i <= 2
+                ? "a position is from 0 to " + std::to_string(kMaxWindowPixels) + " pixels"
+                : "a width or height is from 1 to " + std::to_string(kMaxWindowPixels) + " pixels";
       return false;
     }
   }
@@ -110,7 +109,8 @@ bool picture_size(const std::string& path, int& width, int& height) {
   };
   static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   int64_t w = 0, h = 0;
-  if (std::equal(std::begin(kPng), std::end(kPng), head) && std::equal(head + 12, head + 16, "IHDR")) {
+  if (std::equal(std::begin(kPng), std::end(kPng), head) &&
+      std::equal(head + 12, head + 16, "IHDR")) {
     w = big_endian(16);
     h = big_endian(20);
   } else if (head[0] == 'B' && head[1] == 'M' && little_endian(14) >= 40) {
@@ -243,8 +243,7 @@ bool parse_panel_config(std::istream& in, PanelConfig& config, std::string& erro
       const bool mm = key == "size_mm";
       if (!parse_size(value, mm ? k.size_mm_width : k.pixel_width,
                       mm ? k.size_mm_height : k.pixel_height)) {
-        error = at + key + " is a width and a height from 1 to " +
-                std::to_string(kMaxWindowPixels);
+        error = at + key + " is a width and a height from 1 to " + std::to_string(kMaxWindowPixels);
         return false;
       }
     } else if (key == "texture" && window->virtual_cockpit) {
@@ -278,12 +277,11 @@ void place_panel(Host& host, const PanelConfig& config) {
   for (std::size_t w = 0; w < config.windows.size(); ++w) {
     for (const PanelGaugeEntry& entry : config.windows[w].gauges) {
       try {
-        host.place(entry.module + "!" + entry.gauge,
-                   Placement{.window = static_cast<int>(w),
-                             .x = entry.x,
-                             .y = entry.y,
-                             .width = entry.width,
-                             .height = entry.height});
+        host.place(entry.module + "!" + entry.gauge, Placement{.window = static_cast<int>(w),
+                                                               .x = entry.x,
+                                                               .y = entry.y,
+                                                               .width = entry.width,
+                                                               .height = entry.height});
       } catch (const HostError& e) {
         throw HostError(where(config.file, entry.line) + e.what());
       }

@@ -41,7 +41,7 @@ inline constexpr int kMaxWindowPixels = 16384;
 struct PanelGaugeEntry {
   std::string module;
   std::string gauge;
-  int x = 0;       // pixels of the window
+  int x = 0;  // pixels of the window
   int y = 0;
   int width = 0;   // 0: the gauge's picture size
   int height = 0;  // 0: the picture's proportions
@@ -49,7 +49,7 @@ struct PanelGaugeEntry {
 };
 
 struct PanelWindow {
-  std::string section;     // "Window00", "Vcockpit01"
+  std::string section;  // "Window00", "Vcockpit01"
   std::string title;
   int ident = -1;          // a numeric ident
   std::string ident_name;  // a symbolic one, "MAIN_PANEL"
@@ -58,7 +58,7 @@ struct PanelWindow {
   std::string background;  // path of the window's background picture, when it exists
   int width = 0;           // pixels: the background picture or pixel_size; 0 fits the gauges
   int height = 0;
-  int line = 0;            // of the section header
+  int line = 0;  // of the section header
   std::vector<PanelGaugeEntry> gauges;
 };
 

@@ -333,8 +333,8 @@ int32_t Host::call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x,
   auto offset = [](int32_t at, int32_t origin) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} - origin, INT32_MIN, INT32_MAX));
   };
-  panel::PointerRecord pointer{.x = offset(x, node.box.x), .y = offset(y, node.box.y),
-                               .host_word = 0, .area = node.rect};
+  panel::PointerRecord pointer{
+      .x = offset(x, node.box.x), .y = offset(y, node.box.y), .host_word = 0, .area = node.rect};
   CallScope scope(*this, gauge);
   return node.rect->handler(&pointer, flags);
 }
@@ -370,9 +370,8 @@ bool Host::hold(PlacedGauge& gauge, int32_t x, int32_t y, int repeats) {
   // Time passes while the button is held, whatever it is held over; the
   // repeat calls go only where an area takes them.
   const MouseNode* node =
-      gauge.mouse_active
-          ? gauge.mouse.hit(x, y, panel::kMouseLeftSingle | panel::kMouseDownRepeat)
-          : nullptr;
+      gauge.mouse_active ? gauge.mouse.hit(x, y, panel::kMouseLeftSingle | panel::kMouseDownRepeat)
+                         : nullptr;
   if (node == nullptr) {
     tick(static_cast<uint64_t>(std::max(repeats, 0)));
     return false;

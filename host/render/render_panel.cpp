@@ -124,9 +124,13 @@ void PanelRenderer::lay_out(const Host& host) {
       y += row + kMargin;
       row = 0;
     }
-    frames_.push_back(Frame{.title = w.title, .x = x, .y = y, .width = fw, .height = fh,
-                            .background = w.background.empty() ? Image()
-                                                               : read_picture(w.background)});
+    frames_.push_back(
+        Frame{.title = w.title,
+              .x = x,
+              .y = y,
+              .width = fw,
+              .height = fh,
+              .background = w.background.empty() ? Image() : read_picture(w.background)});
     for (std::size_t i : w.slots) {
       slots_[i].x += x + kMargin;
       slots_[i].y += y + kMargin + kTitleBar;
@@ -165,7 +169,8 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
     cairo_show_text(cr, f.title.c_str());
     if (!f.background.empty()) {
       cairo_save(cr);
-      cairo_set_source_surface(cr, f.background.surface(), f.x + kMargin, f.y + kMargin + kTitleBar);
+      cairo_set_source_surface(cr, f.background.surface(), f.x + kMargin,
+                               f.y + kMargin + kTitleBar);
       cairo_paint_with_alpha(cr, light);
       cairo_restore(cr);
     }

@@ -89,13 +89,13 @@ enum class ValueAxis : uint8_t { Value, X, Y, Rotation };
 
 struct ExpectCommand {
   ExpectKind kind;
-  std::string gauge;     // the element and tooltip kinds
-  uint32_t index = 0;    // element index
-  uint32_t event = 0;    // ExpectKind::Key
-  int32_t value = 0;     // ExpectKind::Key
-  std::string text;      // sound file, tooltip or element text
+  std::string gauge;   // the element and tooltip kinds
+  uint32_t index = 0;  // element index
+  uint32_t event = 0;  // ExpectKind::Key
+  int32_t value = 0;   // ExpectKind::Key
+  std::string text;    // sound file, tooltip or element text
   ValueAxis axis = ValueAxis::Value;
-  double expected = 0;   // ExpectKind::Value
+  double expected = 0;  // ExpectKind::Value
   double tolerance = 1e-9;
   // What a failure record says was expected, in the script's own words, and
   // what it says when the gauge has no such element.
@@ -110,8 +110,8 @@ struct RenderCommand {
 
 using CommandBody =
     std::variant<ModuleCommand, GaugeCommand, SetCommand, SetiCommand, CalcCommand, TickCommand,
-                 ClickCommand, DragCommand, HoldCommand, WheelCommand, UnloadCommand,
-                 ModelCommand, PrintCommand, ExpectCommand, RenderCommand>;
+                 ClickCommand, DragCommand, HoldCommand, WheelCommand, UnloadCommand, ModelCommand,
+                 PrintCommand, ExpectCommand, RenderCommand>;
 
 struct ScriptCommand {
   int line = 0;

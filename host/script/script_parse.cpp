@@ -104,7 +104,8 @@ std::string parse_calc(const Words& w, CommandBody& out) {
 
 std::string parse_tick(const Words& w, CommandBody& out) {
   TickCommand c{1};
-  if (w.size() == 2 && !parse_integer(w[1].text, c.count)) return "tick count must be a whole number";
+  if (w.size() == 2 && !parse_integer(w[1].text, c.count))
+    return "tick count must be a whole number";
   out = c;
   return "";
 }
@@ -266,6 +267,7 @@ struct ExpectSpec {
   ExpectParseFn parse;
 };
 
+// clang-format off
 constexpr ExpectSpec kExpectations[] = {
     {"key", expect_key},
     {"no", expect_no},
@@ -276,6 +278,7 @@ constexpr ExpectSpec kExpectations[] = {
     {"text", expect_text},
     {"tooltip", expect_tooltip},
 };
+// clang-format on
 
 std::string parse_expect(const Words& w, CommandBody& out) {
   for (const ExpectSpec& spec : kExpectations) {
@@ -304,6 +307,7 @@ struct CommandSpec {
   ParseFn parse;
 };
 
+// clang-format off
 constexpr CommandSpec kCommands[] = {
     {"module", 1, 1, false, parse_module},
     {"gauge", 1, 1, true, parse_gauge},
@@ -321,6 +325,7 @@ constexpr CommandSpec kCommands[] = {
     {"expect", 2, 6, false, parse_expect},
     {"render", 1, 2, false, parse_render},
 };
+// clang-format on
 
 const CommandSpec* find_command(std::string_view name) {
   for (const CommandSpec& spec : kCommands) {
