@@ -75,11 +75,10 @@ bool parse_gauge(const std::string& value, PanelGaugeEntry& entry, std::string& 
       why = "position and size are whole numbers";
       return false;
     }
-    const int least = i <= 2 ? 0 : 1;  // a width or height given is at least a pixel
-    if (*targets[i - 1] < least || *targets[i - 1] > kMaxWindowPixels) {
-      why = i <= 2
-                ? "a position is from 0 to " + std::to_string(kMaxWindowPixels) + " pixels"
-                : "a width or height is from 1 to " + std::to_string(kMaxWindowPixels) + " pixels";
+    // A width or height of 0 is the same as none: the picture's own.
+    if (*targets[i - 1] < 0 || *targets[i - 1] > kMaxWindowPixels) {
+      why = std::string(i <= 2 ? "a position" : "a width or height") + " is from 0 to " +
+            std::to_string(kMaxWindowPixels) + " pixels";
       return false;
     }
   }
