@@ -73,11 +73,11 @@ double tooltip_trim(double, const void*) { return aileron_trim_angle * 1000; }
 double pointer_update(Element* element) { return element->source.token.value; }
 
 constinit ElementChain aileron_trim_chain{&aileron_trim_gauge, {
-    static_image(3076, 0x4003),           // 0: panel with label and scale
+    static_image(3076, kDrawLitImage),    // 0: panel with label and scale
     Element{.kind = ElementKind::Slider,  // 1: pointer
             .resource_id = 3082,
             .position = {32, 33},
-            .draw_flags = 0x3,
+            .draw_flags = kDrawImage,
             .source = {.token = {.id = 785}, .update = pointer_update, .scale = 185.0},
             .source_y = {.token = {.id = 0}, .scale = 0}},
 }};

@@ -142,10 +142,10 @@ constexpr Element lever_icon(PixelPoint position, uint32_t draw_flags) {
 }
 
 constinit ElementChain flapswitch_chain{&flapswitch_gauge, {
-    static_image(3010, 0x4003),        // 0: switch face, UP / 1 / 2
-    lever_icon({1, 174}, 0x40004003),  // 1: lever at 2 (full flaps)
-    lever_icon({2, 127}, 0x40004003),  // 2: lever at 1
-    lever_icon({2, 77}, 0x4003),       // 3: lever at UP
+    static_image(3010, kDrawLitImage),     // 0: switch face, UP / 1 / 2
+    lever_icon({1, 174}, kDrawLitHidden),  // 1: lever at 2 (full flaps)
+    lever_icon({2, 127}, kDrawLitHidden),  // 2: lever at 1
+    lever_icon({2, 77}, kDrawLitImage),    // 3: lever at UP
 }};
 static_assert(std::size(flapswitch_chain.elements) == kSwitchElementCount);
 static_assert(kLeverFull < kLeverOne && kLeverOne < kLeverUp && kLeverUp < kSwitchElementCount);
@@ -153,12 +153,12 @@ static_assert(kLeverFull < kLeverOne && kLeverOne < kLeverUp && kLeverUp < kSwit
 constexpr FailureEntry kPointerFailure[] = {{20, 3, 0}, {}};
 
 constinit ElementChain flap_indicator_chain{&flap_indicator_gauge, {
-    static_image(3026, 0x4003),  // 0: FLAPS window with a striped field
+    static_image(3026, kDrawLitImage),    // 0: FLAPS window with a striped field
     Element{.kind = ElementKind::Moving,  // 1: label strip behind window 3033
             .resource_id = 3032,
             .position = {16, 62},
             .failure = kPointerFailure,
-            .draw_flags = 0x40004003,
+            .draw_flags = kDrawLitHidden,
             .source = {.token = {.id = 0}, .minimum = 0, .maximum = 0},
             .source_y = {.token = {.id = 329}, .update = flap_pointer_update,
                          .minimum = 0, .maximum = 16384}},

@@ -138,7 +138,7 @@ constexpr Element dark_icon(int32_t x) {
   return {.kind = ElementKind::Icon,
           .resource_id = 5006,
           .position = {x, 30},
-          .draw_flags = 0x3,
+          .draw_flags = kDrawImage,
           .icon_mode = 1};
 }
 
@@ -147,27 +147,27 @@ constexpr Element lit_icon(int32_t x, uint32_t token) {
   return {.kind = ElementKind::Icon,
           .resource_id = 5012,
           .position = {x, 30},
-          .draw_flags = 0x40000003,
+          .draw_flags = kDrawImage | kDrawHidden,
           .source = {.token = {.id = token}, .update = lit_update<B>},
           .icon_mode = 1};
 }
 
 constinit ElementChain ics_panel_chain{&ics_panel_gauge, {
-    static_image(5000, 0x3),  // 0: panel with the button labels
-    dark_icon(209),           // 1: ADF dark
-    lit_icon<4>(209, 880),    // 2: ADF lit
-    dark_icon(159),           // 3: DME dark
-    lit_icon<3>(159, 879),    // 4: DME lit
-    dark_icon(359),           // 5: MKR dark
-    lit_icon<7>(359, 881),    // 6: MKR lit
-    dark_icon(309),           // 7: NAV 2 dark
-    lit_icon<6>(309, 878),    // 8: NAV 2 lit
-    dark_icon(259),           // 9: NAV 1 dark
-    lit_icon<5>(259, 877),    // 10: NAV 1 lit
-    dark_icon(109),           // 11: VHF 2 dark
-    lit_icon<2>(109, 875),    // 12: VHF 2 lit
-    dark_icon(59),            // 13: VHF 1 dark
-    lit_icon<1>(59, 874),     // 14: VHF 1 lit
+    static_image(5000, kDrawImage),  // 0: panel with the button labels
+    dark_icon(209),                  // 1: ADF dark
+    lit_icon<4>(209, 880),           // 2: ADF lit
+    dark_icon(159),                  // 3: DME dark
+    lit_icon<3>(159, 879),           // 4: DME lit
+    dark_icon(359),                  // 5: MKR dark
+    lit_icon<7>(359, 881),           // 6: MKR lit
+    dark_icon(309),                  // 7: NAV 2 dark
+    lit_icon<6>(309, 878),           // 8: NAV 2 lit
+    dark_icon(259),                  // 9: NAV 1 dark
+    lit_icon<5>(259, 877),           // 10: NAV 1 lit
+    dark_icon(109),                  // 11: VHF 2 dark
+    lit_icon<2>(109, 875),           // 12: VHF 2 lit
+    dark_icon(59),                   // 13: VHF 1 dark
+    lit_icon<1>(59, 874),            // 14: VHF 1 lit
 }};
 static_assert(std::size(ics_panel_chain.elements) == kElementCount);
 

@@ -126,24 +126,24 @@ constexpr Element speed_line(int32_t y, uint32_t token = 0) {
   return {.kind = ElementKind::String,
           .resource_id = -1,
           .position = {146, y},
-          .draw_flags = 0x7,
+          .draw_flags = kDrawBrightImage,
           .source = {.token = {.id = token}, .update = line_update<L>},
           .string = kSpeedString};
 }
 
 constinit ElementChain speed_card_chain{&speed_card_gauge, {
-    static_image(6000, 0x4003),  // 0: card with its labels
-    speed_line<11>(606),         // 1: landing, flaps 2
-    speed_line<10>(576),         // 2: landing, flaps 1
-    speed_line<9>(546),          // 3: landing, flaps up
-    speed_line<8>(466, 131),     // 4: best rate of climb
-    speed_line<7>(386),          // 5: takeoff flaps 1, safety
-    speed_line<6>(356),          // 6: takeoff flaps 1, rotation
-    speed_line<5>(276),          // 7: takeoff flaps up, safety
-    speed_line<4>(246),          // 8: takeoff flaps up, rotation
-    speed_line<3>(166),          // 9: stall, flaps 2
-    speed_line<2>(136),          // 10: stall, flaps 1
-    speed_line<1>(106, 5),       // 11: stall, flaps up
+    static_image(6000, kDrawLitImage),  // 0: card with its labels
+    speed_line<11>(606),                // 1: landing, flaps 2
+    speed_line<10>(576),                // 2: landing, flaps 1
+    speed_line<9>(546),                 // 3: landing, flaps up
+    speed_line<8>(466, 131),            // 4: best rate of climb
+    speed_line<7>(386),                 // 5: takeoff flaps 1, safety
+    speed_line<6>(356),                 // 6: takeoff flaps 1, rotation
+    speed_line<5>(276),                 // 7: takeoff flaps up, safety
+    speed_line<4>(246),                 // 8: takeoff flaps up, rotation
+    speed_line<3>(166),                 // 9: stall, flaps 2
+    speed_line<2>(136),                 // 10: stall, flaps 1
+    speed_line<1>(106, 5),              // 11: stall, flaps up
 }};
 static_assert(std::size(speed_card_chain.elements) == kLines + 1);
 

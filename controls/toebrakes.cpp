@@ -242,10 +242,10 @@ double braking_update(Element* element) {
 }
 
 constinit ElementChain toebrakes_chain{&toebrakes_gauge, {
-    static_image(3020, 0x1),            // 0: placeholder pixel
-    Element{.kind = ElementKind::Icon,  // 1: carrier of the braking logic
+    static_image(3020, kDrawTransparent),  // 0: placeholder pixel
+    Element{.kind = ElementKind::Icon,     // 1: carrier of the braking logic
             .resource_id = 3020,
-            .draw_flags = 0x40000002,
+            .draw_flags = kDrawErase | kDrawHidden,
             .source = {.token = {.id = 60}, .update = braking_update},
             .icon_mode = 1},
 }};

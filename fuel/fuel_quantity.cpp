@@ -200,14 +200,14 @@ void service_vc(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase == kPhasePreUpdate) show_lamp(gauge, kSidesVc[S].low_lamp);
 }
 
-constexpr Element face(int32_t resource_id) { return static_image(resource_id, 0x4003); }
+constexpr Element face(int32_t resource_id) { return static_image(resource_id, kDrawLitImage); }
 
 constexpr Element low_lamp(UpdateCallback update) {
   return {.kind = ElementKind::Icon,
           .resource_id = 3070,
           .position = {136, 241},
           .failure = kFailure,
-          .draw_flags = 0x40000007,
+          .draw_flags = kDrawBrightHidden,
           .source = {.token = {.id = 1}, .update = update},
           .icon_mode = 3};
 }
@@ -221,7 +221,7 @@ constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pi
           .position = position,
           .pivot = pivot,
           .failure = kFailure,
-          .draw_flags = 0x4083,
+          .draw_flags = kDrawLitSmooth,
           .source = {.token = {.id = token}, .update = update},
           .table = table,
           .table_count = N};

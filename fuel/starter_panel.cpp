@@ -150,13 +150,13 @@ constexpr Element lever(int32_t bitmap, PixelPoint position, uint32_t draw_flags
 }
 
 constinit ElementChain starter_panel_chain{&starter_panel_gauge, {
-    static_image(2086, 0x4003),          // 0: face, both levers at OFF
-    lever(9006, {170, 43}, 0x40004003),  // 1: RH lever at MAN. IGNITION
-    lever(9012, {170, 43}, 0x4003),      // 2: RH lever at START
-    lever(2092, {159, 36}, 0x4003),      // 3: RH guard closed
-    lever(9006, {45, 43}, 0x40004003),   // 4: LH lever at MAN. IGNITION
-    lever(9012, {45, 43}, 0x4003),       // 5: LH lever at START
-    lever(2092, {34, 36}, 0x4003),       // 6: LH guard closed
+    static_image(2086, kDrawLitImage),       // 0: face, both levers at OFF
+    lever(9006, {170, 43}, kDrawLitHidden),  // 1: RH lever at MAN. IGNITION
+    lever(9012, {170, 43}, kDrawLitImage),   // 2: RH lever at START
+    lever(2092, {159, 36}, kDrawLitImage),   // 3: RH guard closed
+    lever(9006, {45, 43}, kDrawLitHidden),   // 4: LH lever at MAN. IGNITION
+    lever(9012, {45, 43}, kDrawLitImage),    // 5: LH lever at START
+    lever(2092, {34, 36}, kDrawLitImage),    // 6: LH guard closed
 }};
 static_assert(sizeof(starter_panel_chain.elements) / sizeof(Element) == kElementCount);
 

@@ -246,7 +246,7 @@ constexpr Element drum(int32_t resource_id, int32_t x, int32_t y, uint32_t token
           .resource_id = resource_id,
           .position = {x, y},
           .failure = kDrumFailure,
-          .draw_flags = 0x4003,
+          .draw_flags = kDrawLitImage,
           .source = {.minimum = 0.0, .maximum = 0.0},
           .source_y = {.token = {.id = token}, .update = update, .minimum = 10.0, .maximum = 0.0}};
 }
@@ -255,7 +255,7 @@ constexpr Element reset_button(PixelPoint position, UpdateCallback update) {
   return {.kind = ElementKind::Icon,
           .resource_id = 4018,
           .position = position,
-          .draw_flags = 0x40004003,
+          .draw_flags = kDrawLitHidden,
           .source = {.update = update},
           .icon_mode = 1};
 }
@@ -265,22 +265,22 @@ constexpr Element lever(int32_t y) {
           .resource_id = 4012,
           .position = {120, y},
           .pivot = {76, 66},
-          .draw_flags = 0x4083,
+          .draw_flags = kDrawLitSmooth,
           .source = {.update = lever_update}};
 }
 
 constinit ElementChain master_chain{&totalizer_master_gauge, {
-    static_image(4006, 0x4003),                             // 0: FUEL CONSUMED POUNDS
-    drum(4060, 116, 185, 1, drum_thousands),                // 1: thousands drum
-    drum(4050, 181, 185, 297, drum_hundreds),               // 2: hundreds drum
-    drum(4040, 245, 185, 1, drum_tens),                     // 3: tens drum
-    drum(4024, 309, 185, 291, drum_ones),                   // 4: ones drum
-    reset_button({47, 180}, reset_button_pressed),          // 5: reset button pressed
-    lever(355),                                             // 6: lever
-    reset_button({45, 182}, reset_button_released),         // 7: reset button released
+    static_image(4006, kDrawLitImage),               // 0: FUEL CONSUMED POUNDS
+    drum(4060, 116, 185, 1, drum_thousands),         // 1: thousands drum
+    drum(4050, 181, 185, 297, drum_hundreds),        // 2: hundreds drum
+    drum(4040, 245, 185, 1, drum_tens),              // 3: tens drum
+    drum(4024, 309, 185, 291, drum_ones),            // 4: ones drum
+    reset_button({47, 180}, reset_button_pressed),   // 5: reset button pressed
+    lever(355),                                      // 6: lever
+    reset_button({45, 182}, reset_button_released),  // 7: reset button released
 }};
 constinit ElementChain slave_chain{&totalizer_slave_gauge, {
-    static_image(4000, 0x4003),
+    static_image(4000, kDrawLitImage),
     drum(4060, 116, 185 - kSlaveRaise, 1, drum_thousands),
     drum(4050, 181, 185 - kSlaveRaise, 297, drum_hundreds),
     drum(4040, 245, 185 - kSlaveRaise, 1, drum_tens),

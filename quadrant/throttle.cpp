@@ -29,8 +29,8 @@ using namespace panel;
 constexpr uint32_t kLeverDrag = kMouseLeftSingle | kMouseLeftDrag;  // 0x20800000
 
 // The lever images are hidden from the start except the forward ones.
-constexpr uint32_t kShownLever = 0x4003;
-constexpr uint32_t kHiddenLever = 0x40004003;
+constexpr uint32_t kShownLever = kDrawLitImage;
+constexpr uint32_t kHiddenLever = kDrawLitHidden;
 
 void throttle_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
@@ -76,7 +76,7 @@ constexpr Element lever_y(int32_t bitmap, PixelPoint position, uint32_t draw_fla
 
 constinit ElementChain throttle_chain{&throttle_gauge, {
     // 0: quadrant
-    static_image(1090, 0x4003),
+    static_image(1090, kDrawLitImage),
     // 1: right condition lever, out of the cut-off gate to the left
     lever_xy(2026, {408, 220}, kShownLever, axis(165, -10.0, right_condition_gate),
              axis(165, -0.6, right_condition_position)),

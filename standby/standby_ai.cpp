@@ -67,7 +67,7 @@ double off_flag(TokenRecord* pitch) {
 }
 
 constexpr Element bezel() {
-  Element e = static_image(255, 0x11);
+  Element e = static_image(255, kDrawOldFormat | kDrawTransparent);
   e.failure = kFailure;
   return e;
 }
@@ -78,7 +78,7 @@ constexpr Element sphere() {
           .position = {47, 68},
           .pivot = {166, 167},  // texture centre
           .failure = kFailure,
-          .draw_flags = 0x11,
+          .draw_flags = kDrawOldFormat | kDrawTransparent,
           .source = {.scale = 1.0},
           .source_y = {.token = {.id = 78}, .token_update = sphere_pitch, .scale = 2.8},
           .source_rotation = {.token = {.id = 80}, .scale = -1.0},
@@ -93,7 +93,7 @@ constexpr Element bank_needle() {
           .position = {165, 167},
           .pivot = {-66, 16},
           .failure = kFailure,
-          .draw_flags = 0x3,
+          .draw_flags = kDrawImage,
           .source = {.token = {.id = 80}, .token_update = bank_pointer},
           .table = nullptr,
           .table_count = 0,
@@ -105,7 +105,7 @@ constexpr Element flag() {
           .resource_id = 4128,
           .position = {74, 116},
           .failure = kFailure,
-          .draw_flags = 0x7,
+          .draw_flags = kDrawBrightImage,
           .source = {.token = {.id = 78}, .token_update = off_flag},
           .icon_mode = 1};
 }

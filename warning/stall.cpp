@@ -46,12 +46,12 @@ void stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 constexpr FailureEntry kLampFailure[] = {{20, 2, 0}, {}};
 
 constinit ElementChain stall_chain{&stall_gauge, {
-    static_image(3040, 0x3),  // 0: unlit STALL lamp and bezel
+    static_image(3040, kDrawImage),  // 0: unlit STALL lamp and bezel
     {.kind = ElementKind::Icon,
      .resource_id = 3046,
      .position = {21, 28},
      .failure = kLampFailure,
-     .draw_flags = 0x40000007,
+     .draw_flags = kDrawBrightHidden,
      .source = {.token = {.id = 1}, .update = stall_light_update},
      .icon_mode = 2},  // 1: lit lamp face (hidden)
 }};

@@ -14,6 +14,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 #include "warning/sound_engine.h"
 
@@ -21,6 +22,7 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // Element indices.
 constexpr uint32_t kCautionLight = 1;
@@ -243,17 +245,21 @@ constexpr MouseRect kMouseVc[] = {
     mouse_end(),
 };
 
+// The lit lamps: bright, not keyed, hidden until they light.
+constexpr uint32_t kLitLamp = kDrawBright | kDrawErase | kDrawHidden;  // 0x40000006
+constexpr uint32_t kUnusedIcon = kDrawErase | kDrawHidden;             // 0x40000002
+
 constinit ElementChain warning_chain{&warning_gauge, {
-    static_image(1048, 0x3),                                                  // 0: housings
-    icon(1060, {38, 87}, 0x40000006, kLampFailure, 0, light_off),             // 1: MASTER CAUTION lit
-    icon(1054, {35, 16}, 0x40000002, kUnusedFailure, 1, light_off),           // 2: never shown
-    icon(1054, {36, 15}, 0x40000006, kLampFailure, 0, light_off),             // 3: MASTER WARNING lit
+    static_image(1048, kDrawImage),                                                   // 0: housings
+    icon(1060, {38, 87}, kLitLamp, kLampFailure, 0, light_off),                       // 1: MASTER CAUTION lit
+    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, light_off),  // 2: never shown
+    icon(1054, {36, 15}, kLitLamp, kLampFailure, 0, light_off),                       // 3: MASTER WARNING lit
 }};
 constinit ElementChain warning_vc_chain{&warning_vc_gauge, {
-    static_image(1048, 0x3),
-    icon(1060, {38, 87}, 0x40000006, kLampFailure, 0, light_off),
-    icon(1054, {35, 16}, 0x40000002, kUnusedFailure, 1, vc_lamp_test_reader),
-    icon(1054, {36, 15}, 0x40000006, kLampFailure, 0, light_off),
+    static_image(1048, kDrawImage),
+    icon(1060, {38, 87}, kLitLamp, kLampFailure, 0, light_off),
+    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, vc_lamp_test_reader),
+    icon(1054, {36, 15}, kLitLamp, kLampFailure, 0, light_off),
 }};
 static_assert(std::size(warning_chain.elements) == kWarningLight + 1);
 

@@ -65,7 +65,7 @@ void xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
 }
 
 constinit ElementChain xml_sounds_chain{&xml_sounds_gauge, {
-    static_image(3020, 0x1),  // 0: single-pixel placeholder
+    static_image(3020, kDrawTransparent),  // 0: single-pixel placeholder
 }};
 
 constexpr MouseRect kXmlSoundsMouse[] = {
