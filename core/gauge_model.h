@@ -162,9 +162,9 @@ struct FailureEntry {
 };
 
 // The failure lists several gauges' records share: the dial needles, the
-// needles of fuel flow and fuel quantity, and lamps, legends and pointers.
+// fuel flow and fuel quantity gauges, and lamps, legends and pointers.
 inline constexpr FailureEntry kDialNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
-inline constexpr FailureEntry kFuelNeedleFailure[] = {{20, 2, 0}, {10, 2, 0}, {}};
+inline constexpr FailureEntry kFuelFailure[] = {{20, 2, 0}, {10, 2, 0}, {}};
 inline constexpr FailureEntry kLampFailure[] = {{20, 3, 0}, {}};
 
 // Element update callback (newer format): receives its element, returns the

@@ -166,7 +166,7 @@ constexpr DialMouse kRightTorqueMouse =
 
 template <int S>
 constexpr Element fuel_flow_needle(uint32_t token) {
-  return dial_needle({151, 150}, token, fuel_flow_update<S>, kFuelFlowTable, kFuelNeedleFailure);
+  return dial_needle({151, 150}, token, fuel_flow_update<S>, kFuelFlowTable, kFuelFailure);
 }
 
 template <int S>

@@ -28,11 +28,13 @@
 // records.
 #include "fuel/fuel_panel.h"
 
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra::fuel_panel {
 
 using namespace panel;
+using namespace sim;
 
 double ext_tank_level_left = 0.0;
 double ext_tank_level_right = 0.0;
@@ -85,8 +87,8 @@ constinit const FuelSide kSides[2] = {
         .other_main = kTankRightMain,
         .own_ext = kTankExternal1,
         .other_ext = kTankExternal2,
-        .lp_cock_event = 66494,
-        .boost_pump_2_event = 66340,
+        .lp_cock_event = key::lp_cock_left_toggle,
+        .boost_pump_2_event = key::boost_pump_2_left_toggle,
         .pictures = {.cock_off = kLhCockOff,
                      .cock_on = kLhCockOn,
                      .cock_guard = kLhCockGuard,
@@ -131,8 +133,8 @@ constinit const FuelSide kSides[2] = {
         .other_main = kTankLeftMain,
         .own_ext = kTankExternal2,
         .other_ext = kTankExternal1,
-        .lp_cock_event = 66495,
-        .boost_pump_2_event = 66341,
+        .lp_cock_event = key::lp_cock_right_toggle,
+        .boost_pump_2_event = key::boost_pump_2_right_toggle,
         .pictures = {.cock_off = kRhCockOff,
                      .cock_on = kRhCockOn,
                      .cock_guard = kRhCockGuard,
@@ -205,7 +207,6 @@ double lamp_logic(Element* element) {
 // ---- Element chains --------------------------------------------------------------
 
 constexpr uint32_t kIconMode = 11;
-constexpr FailureEntry kLampFailure[] = {{20, 3, 0}, {}};
 
 constexpr Element icon(int32_t bitmap, PixelPoint position, uint32_t draw_flags,
                        const FailureEntry* failure = nullptr) {
@@ -261,12 +262,12 @@ static_assert(kPanelElements.at[kCrossfeedLegendOn].resource_id == 2074);
 
 constexpr PanelElements vc_elements() {
   PanelElements e = kPanelElements;
-  e.at[kRhCockOff].source = {.token = {.id = 896}, .update = lp_cock_reader<1>};
-  e.at[kLhCockOff].source = {.token = {.id = 895}, .update = lp_cock_reader<0>};
-  e.at[kRhLamp].source = {.token = {.id = 1}, .update = lamp_logic<1>};
-  e.at[kLhLamp].source = {.token = {.id = 1}, .update = lamp_logic<0>};
+  e.at[kRhCockOff].source = {.token = {.id = tok::lp_cock_right}, .update = lp_cock_reader<1>};
+  e.at[kLhCockOff].source = {.token = {.id = tok::lp_cock_left}, .update = lp_cock_reader<0>};
+  e.at[kRhLamp].source = {.token = {.id = tok::electrics_on}, .update = lamp_logic<1>};
+  e.at[kLhLamp].source = {.token = {.id = tok::electrics_on}, .update = lamp_logic<0>};
   // The right cock is read a second time from the RH boost pump 2 picture.
-  e.at[kRhBoost2Off].source = {.token = {.id = 896}, .update = lp_cock_reader<1>};
+  e.at[kRhBoost2Off].source = {.token = {.id = tok::lp_cock_right}, .update = lp_cock_reader<1>};
   return e;
 }
 constexpr PanelElements kVcPanelElements = vc_elements();

@@ -21,12 +21,14 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // 2D gauges: last calculator result for the external tank, shown needle
 // values (percent) and the lamp flag (0 or 1).
@@ -106,8 +108,6 @@ static_assert(kMainTable[0].value < kMainTable[1].value &&
               kMainTable[1].value < kMainTable[2].value);
 static_assert(kVcTable[0].value == kVcOff && kVcTable[3].value == kVcFull);
 
-constexpr FailureEntry kFailure[] = {{20, 2, 0}, {10, 2, 0}, {}};
-
 // One damping step: a target strictly within the snap window of the shown
 // value is taken at once; otherwise the needle closes 1/divisor of the gap.
 constexpr double damp(double shown, double target, double window, double divisor) {
@@ -182,12 +182,7 @@ double lamp_update_vc(Element* element) {
 
 // The lamp flag computed in the last update is shown from this one on.
 void show_lamp(GaugeHeader* gauge, int32_t low_lamp) {
-  Element* background = background_of(gauge);
-  if (low_lamp == 1) {
-    show_element(background, kLowLamp);
-  } else {
-    hide_element(background, kLowLamp);
-  }
+  show_element_if(background_of(gauge), kLowLamp, low_lamp == 1);
 }
 
 template <int S>
@@ -206,9 +201,9 @@ constexpr Element low_lamp(UpdateCallback update) {
   return {.kind = ElementKind::Icon,
           .resource_id = 3070,
           .position = {136, 241},
-          .failure = kFailure,
+          .failure = kFuelFailure,
           .draw_flags = kDrawBrightHidden,
-          .source = {.token = {.id = 1}, .update = update},
+          .source = {.token = {.id = tok::electrics_on}, .update = update},
           .icon_mode = 3};
 }
 
@@ -220,7 +215,7 @@ constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pi
           .resource_id = resource_id,
           .position = position,
           .pivot = pivot,
-          .failure = kFailure,
+          .failure = kFuelFailure,
           .draw_flags = kDrawLitSmooth,
           .source = {.token = {.id = token}, .update = update},
           .table = table,
@@ -228,26 +223,28 @@ constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pi
 }
 
 constinit ElementChain left_chain{&left_fuelquantity_gauge, {
-    face(3058),                                                                // 0: FUEL QUANT %
-    low_lamp(lamp_update_2d<0>),                                               // 1: LOW LEVEL
-    needle(3064, {80, 150}, {3, 7}, 1, ext_needle_update<0>, kExtTable),       // 2: EXT needle
-    needle(3064, {220, 150}, {3, 7}, 291, main_needle_update<0>, kMainTable),  // 3: MAIN needle
+    face(3058),                   // 0: FUEL QUANT %
+    low_lamp(lamp_update_2d<0>),  // 1: LOW LEVEL
+    // 2: EXT needle, 3: MAIN needle
+    needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<0>, kExtTable),
+    needle(3064, {220, 150}, {3, 7}, tok::main_tank_left, main_needle_update<0>, kMainTable),
 }};
 constinit ElementChain right_chain{&right_fuelquantity_gauge, {
     face(3058),
     low_lamp(lamp_update_2d<1>),
-    needle(3064, {80, 150}, {3, 7}, 1, ext_needle_update<1>, kExtTable),
-    needle(3064, {220, 150}, {3, 7}, 297, main_needle_update<1>, kMainTable),
+    needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<1>, kExtTable),
+    needle(3064, {220, 150}, {3, 7}, tok::main_tank_right, main_needle_update<1>, kMainTable),
 }};
 constinit ElementChain left_vc_chain{&left_fuelquantity_vc_gauge, {
-    face(3052),                                                            // 0: FUEL QTY LBS X 100
-    low_lamp(lamp_update_vc<0>),                                           // 1: LOW LEVEL lamp
-    needle(9000, {150, 150}, {7, 7}, 291, vc_needle_update<0>, kVcTable),  // 2: needle
+    face(3052),                   // 0: FUEL QTY LBS X 100
+    low_lamp(lamp_update_vc<0>),  // 1: LOW LEVEL lamp
+    // 2: needle
+    needle(9000, {150, 150}, {7, 7}, tok::main_tank_left, vc_needle_update<0>, kVcTable),
 }};
 constinit ElementChain right_vc_chain{&right_fuelquantity_vc_gauge, {
     face(3052),
     low_lamp(lamp_update_vc<1>),
-    needle(9000, {150, 150}, {7, 7}, 297, vc_needle_update<1>, kVcTable),
+    needle(9000, {150, 150}, {7, 7}, tok::main_tank_right, vc_needle_update<1>, kVcTable),
 }};
 static_assert(std::extent_v<decltype(left_chain.elements)> == kMainNeedle + 1);
 static_assert(std::extent_v<decltype(right_chain.elements)> == kMainNeedle + 1);

@@ -15,12 +15,14 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // Switch positions.
 constexpr uint8_t kOff = 0;
@@ -53,9 +55,9 @@ struct StarterSide {
 
 constinit const StarterSide kSides[2] = {
     {start_guard_open_left, start_switch_left, manual_ignition_left, kLhLeverStart, kLhLeverManual,
-     kLhGuard, 65932, 65930, 1},
+     kLhGuard, key::starter_left, key::manual_ignition_left, 1},
     {start_guard_open_right, start_switch_right, manual_ignition_right, kRhLeverStart,
-     kRhLeverManual, kRhGuard, 65938, 65936, 0},
+     kRhLeverManual, kRhGuard, key::starter_right, key::manual_ignition_right, 0},
 };
 
 bool panel_powered() {

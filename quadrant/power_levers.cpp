@@ -23,12 +23,14 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "quadrant/throttle.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // 1 while the simulator's lever is below 0 (in reverse).
 int32_t reverse_active_left = 0;
@@ -37,12 +39,8 @@ int32_t reverse_active_right = 0;
 uint8_t reverse_lockout_sent_left = 0;
 uint8_t reverse_lockout_sent_right = 0;
 
-// The lockout value; only its thresholds below matter.
-TokenRecord lockout_value_var = {.id = 61};
-
-constexpr KeyEventId kSetBothThrottles = 65697;
-constexpr KeyEventId kSetLeftThrottle = 65820;
-constexpr KeyEventId kSetRightThrottle = 65821;
+// Reverse is locked out above kLockoutAbove; only the thresholds matter.
+TokenRecord airspeed_var = {.id = tok::airspeed_kt};
 
 constexpr double kFullForward = 16384;
 constexpr double kDeadBandEnd = -315;          // top of the upper reverse stage
@@ -67,7 +65,7 @@ PowerLever kLeft = {.lever = power_lever_left_var,
                     .reverse_setting = reverse_setting_left,
                     .reverse_active = reverse_active_left,
                     .reverse_lockout_sent = reverse_lockout_sent_left,
-                    .set_event = kSetLeftThrottle,
+                    .set_event = key::power_lever_left_set,
                     .forward_image = kLeftForward,
                     .upper_image = kLeftUpperReverse,
                     .lower_image = kLeftLowerReverse};
@@ -75,7 +73,7 @@ PowerLever kRight = {.lever = power_lever_right_var,
                      .reverse_setting = reverse_setting_right,
                      .reverse_active = reverse_active_right,
                      .reverse_lockout_sent = reverse_lockout_sent_right,
-                     .set_event = kSetRightThrottle,
+                     .set_event = key::power_lever_right_set,
                      .forward_image = kRightForward,
                      .upper_image = kRightUpperReverse,
                      .lower_image = kRightLowerReverse};
@@ -123,7 +121,7 @@ int32_t reverse_both(double value) {
     reverse_setting_left = value;
     reverse_setting_right = value;
   } else {
-    post_key_event(kSetBothThrottles, key_value(value));
+    post_key_event(key::power_levers_set, key_value(value));
   }
   return 0;
 }
@@ -213,15 +211,15 @@ void hand_back(PowerLever& side) {
 }  // namespace
 
 int32_t both_power_forward(PointerRecord* pointer, uint32_t) {
-  post_key_event(kSetBothThrottles, key_value(forward_value(pointer_fraction(pointer))));
+  post_key_event(key::power_levers_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
 int32_t left_power_forward(PointerRecord* pointer, uint32_t) {
-  post_key_event(kSetLeftThrottle, key_value(forward_value(pointer_fraction(pointer))));
+  post_key_event(key::power_lever_left_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
 int32_t right_power_forward(PointerRecord* pointer, uint32_t) {
-  post_key_event(kSetRightThrottle, key_value(forward_value(pointer_fraction(pointer))));
+  post_key_event(key::power_lever_right_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
 
@@ -257,8 +255,8 @@ void power_lever_steps(Element* background) {
 
   const bool in_reverse = reverse_active_left == 1 || reverse_active_right == 1;
   if (in_reverse) {
-    lookup_var(&lockout_value_var);
-    const double lockout = lockout_value_var.value;
+    lookup_var(&airspeed_var);
+    const double lockout = airspeed_var.value;
     if (lockout > kLockoutAbove) {
       lock_out(kLeft);
       lock_out(kRight);

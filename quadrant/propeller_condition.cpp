@@ -22,16 +22,18 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "quadrant/throttle.h"
 
 namespace vintra {
 
-panel::TokenRecord prop_lever_left_var = {.id = 129};
-panel::TokenRecord prop_lever_right_var = {.id = 164};
+panel::TokenRecord prop_lever_left_var = {.id = sim::tok::prop_lever_left};
+panel::TokenRecord prop_lever_right_var = {.id = sim::tok::prop_lever_right};
 
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // The pilot's propeller lever settings.
 double prop_hold_left = 0;
@@ -44,12 +46,6 @@ uint8_t prop_feather_state_right = 1;
 // 0 once settled.
 uint8_t condition_settle_left = 0;
 uint8_t condition_settle_right = 0;
-
-constexpr KeyEventId kSetBothProps = 65767;
-constexpr KeyEventId kSetLeftProp = 65923;
-constexpr KeyEventId kSetRightProp = 65924;
-constexpr KeyEventId kSetLeftCondition = 65919;
-constexpr KeyEventId kSetRightCondition = 65920;
 
 constexpr uint8_t kPropNormal = 0;
 constexpr uint8_t kPropHolding = 1;
@@ -75,20 +71,20 @@ PropLever kLeftProp = {.lever = prop_lever_left_var,
                        .hold = prop_hold_left,
                        .feather_state = prop_feather_state_left,
                        .oil_light_state = oil_light_state_left,
-                       .set_event = kSetLeftProp};
+                       .set_event = key::prop_lever_left_set};
 PropLever kRightProp = {.lever = prop_lever_right_var,
                         .hold = prop_hold_right,
                         .feather_state = prop_feather_state_right,
                         .oil_light_state = oil_light_state_right,
-                        .set_event = kSetRightProp};
+                        .set_event = key::prop_lever_right_set};
 
 struct ConditionLever {
   uint8_t& settle;
   KeyEventId set_event;
 };
 
-ConditionLever kLeftCondition = {condition_settle_left, kSetLeftCondition};
-ConditionLever kRightCondition = {condition_settle_right, kSetRightCondition};
+ConditionLever kLeftCondition = {condition_settle_left, key::condition_lever_left_set};
+ConditionLever kRightCondition = {condition_settle_right, key::condition_lever_right_set};
 
 double limit_prop(double value) {
   if (value < kFeather) return kFeather;
@@ -172,11 +168,11 @@ int32_t both_prop_levers(PointerRecord* pointer, uint32_t) {
   prop_hold_left = value;
   prop_hold_right = value;
   if (prop_feather_state_left == kPropNormal && prop_feather_state_right == kPropNormal) {
-    post_key_event(kSetBothProps, key_value(value));
+    post_key_event(key::prop_levers_set, key_value(value));
   } else if (prop_feather_state_left == kPropNormal) {
-    post_key_event(kSetLeftProp, key_value(prop_hold_left));
+    post_key_event(key::prop_lever_left_set, key_value(prop_hold_left));
   } else if (prop_feather_state_right == kPropNormal) {
-    post_key_event(kSetRightProp, key_value(prop_hold_right));
+    post_key_event(key::prop_lever_right_set, key_value(prop_hold_right));
   }
   return 0;
 }

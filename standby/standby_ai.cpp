@@ -16,17 +16,19 @@
 
 #include "core/module_frame.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 
 namespace standby {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 constexpr FailureEntry kFailure[] = {{8, 0, 0}, {}};
 
 // Refreshed after the element updates of every tick, so the OFF flag follows
 // it one tick late.
-TokenRecord stby_power_var = {.id = 136};
+TokenRecord stby_power_var = {.id = tok::standby_power};
 
 // One help-text tooltip over the whole gauge.
 constexpr MouseRect kMouse[] = {
@@ -80,8 +82,8 @@ constexpr Element sphere() {
           .failure = kFailure,
           .draw_flags = kDrawOldFormat | kDrawTransparent,
           .source = {.scale = 1.0},
-          .source_y = {.token = {.id = 78}, .token_update = sphere_pitch, .scale = 2.8},
-          .source_rotation = {.token = {.id = 80}, .scale = -1.0},
+          .source_y = {.token = {.id = tok::pitch_deg}, .token_update = sphere_pitch, .scale = 2.8},
+          .source_rotation = {.token = {.id = tok::bank_deg}, .scale = -1.0},
           .texture_scale_x = 0.65f,
           .texture_scale_y = 0.65f,
           .extra_words = {74, 86}};
@@ -94,7 +96,7 @@ constexpr Element bank_needle() {
           .pivot = {-66, 16},
           .failure = kFailure,
           .draw_flags = kDrawImage,
-          .source = {.token = {.id = 80}, .token_update = bank_pointer},
+          .source = {.token = {.id = tok::bank_deg}, .token_update = bank_pointer},
           .table = nullptr,
           .table_count = 0,
           .extra_words = {30, 167}};
@@ -106,7 +108,7 @@ constexpr Element flag() {
           .position = {74, 116},
           .failure = kFailure,
           .draw_flags = kDrawBrightImage,
-          .source = {.token = {.id = 78}, .token_update = off_flag},
+          .source = {.token = {.id = tok::pitch_deg}, .token_update = off_flag},
           .icon_mode = 1};
 }
 

@@ -187,11 +187,7 @@ constexpr double kFlapCommand2Limit = 13000;  // up to this: 2, above: 3
 
 // A light is lit by hiding its cover, so the legend beneath shows through.
 void set_lit(Element* background, uint32_t cover, bool lit) {
-  if (lit) {
-    hide_element(background, cover);
-  } else {
-    show_element(background, cover);
-  }
+  show_element_if(background, cover, !lit);
 }
 
 // A warning or caution light's evaluation: a light that comes on becomes
@@ -394,13 +390,9 @@ void annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
     lamp_test_counter = lamp_test_counter >= kStartupHoldEnd ? 0 : lamp_test_counter + 1;
   }
 
-  if (annunciator_dim == 1) {
-    show_element(background, kDimToggle);
-    hide_element(background, kBrightLegends);  // the dim legends beneath show through
-  } else {
-    hide_element(background, kDimToggle);
-    show_element(background, kBrightLegends);
-  }
+  // With DIM the bright legends are hidden, so the dim ones beneath show through.
+  show_element_if(background, kDimToggle, annunciator_dim == 1);
+  show_element_if(background, kBrightLegends, annunciator_dim != 1);
 
   if (lamp_test_counter >= kLampTestFirst && lamp_test_counter <= kLampTestLast) {
     ++lamp_test_counter;

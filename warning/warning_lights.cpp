@@ -48,14 +48,6 @@ int32_t vc_lamp_test_enable = 1;
 bool warning_lit(int32_t counter) { return counter < 12 || (counter >= 19 && counter <= 29); }
 bool caution_lit(int32_t counter) { return counter < 12; }
 
-void show_if(Element* background, uint32_t index, bool lit) {
-  if (lit) {
-    show_element(background, index);
-  } else {
-    hide_element(background, index);
-  }
-}
-
 // One flash step of a counter; at the end of its cycle it starts over
 // without changing the light.
 void flash_step(Element* background, uint32_t index, int32_t& counter, int32_t cycle,
@@ -65,7 +57,7 @@ void flash_step(Element* background, uint32_t index, int32_t& counter, int32_t c
     return;
   }
   ++counter;
-  show_if(background, index, lit(counter));
+  show_element_if(background, index, lit(counter));
 }
 
 bool powered() { return panel_power_var.value == 1.0; }
@@ -249,17 +241,22 @@ constexpr MouseRect kMouseVc[] = {
 constexpr uint32_t kLitLamp = kDrawBright | kDrawErase | kDrawHidden;  // 0x40000006
 constexpr uint32_t kUnusedIcon = kDrawErase | kDrawHidden;             // 0x40000002
 
+constexpr Element lamp(int32_t resource, PixelPoint position) {
+  return icon(resource, position, kLitLamp, kLampFailure, 0, light_off);
+}
+
 constinit ElementChain warning_chain{&warning_gauge, {
-    static_image(1048, kDrawImage),                                                   // 0: housings
-    icon(1060, {38, 87}, kLitLamp, kLampFailure, 0, light_off),                       // 1: MASTER CAUTION lit
-    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, light_off),  // 2: never shown
-    icon(1054, {36, 15}, kLitLamp, kLampFailure, 0, light_off),                       // 3: MASTER WARNING lit
+    static_image(1048, kDrawImage),  // 0: housings
+    lamp(1060, {38, 87}),            // 1: MASTER CAUTION lit
+    // 2: never shown
+    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, light_off),
+    lamp(1054, {36, 15}),  // 3: MASTER WARNING lit
 }};
 constinit ElementChain warning_vc_chain{&warning_vc_gauge, {
     static_image(1048, kDrawImage),
-    icon(1060, {38, 87}, kLitLamp, kLampFailure, 0, light_off),
+    lamp(1060, {38, 87}),
     icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, vc_lamp_test_reader),
-    icon(1054, {36, 15}, kLitLamp, kLampFailure, 0, light_off),
+    lamp(1054, {36, 15}),
 }};
 static_assert(std::size(warning_chain.elements) == kWarningLight + 1);
 

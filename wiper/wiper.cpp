@@ -291,8 +291,8 @@ static_assert(std::size(switch_chain.elements) == 3 && kLeverDown == 1 && kLever
 
 constexpr MouseRect kSwitchMouse[] = {
     mouse_parent({0, 0, 0, 0}),
-    mouse_child({0, 0, 77, 33}, kCursorUpArrow, kMouseLeftSingle, run_clicked),     // ON
-    mouse_child({0, 34, 77, 40}, kCursorHand, kMouseLeftSingle, stop_clicked),      // OFF
+    mouse_child({0, 0, 77, 33}, kCursorUpArrow, kMouseLeftSingle, run_clicked),      // ON
+    mouse_child({0, 34, 77, 40}, kCursorHand, kMouseLeftSingle, stop_clicked),       // OFF
     mouse_child({0, 75, 77, 33}, kCursorDownArrow, kMouseLeftSingle, park_clicked),  // PARK
     mouse_end_parent(),
     mouse_end(),
@@ -316,11 +316,10 @@ constinit ElementChain knob_chain{&speed_knob_gauge, {
 
 constexpr MouseRect kKnobMouse[] = {
     mouse_parent({0, 0, 0, 0}),
-    mouse_child({6, 0, 87, 93}, kCursorHand, kMouseLeftSingle | kMouseLeftDrag, knob_dragged),
+    mouse_child({6, 0, 87, 93}, kCursorHand, kMouseLeftDragging, knob_dragged),
     mouse_end_parent(),
     mouse_end(),
 };
-static_assert((kMouseLeftSingle | kMouseLeftDrag) == 0x20800000);
 
 }  // namespace
 
