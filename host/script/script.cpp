@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/sim_ids.h"
 #include "host/script/trace.h"
 
 namespace panelhost {
@@ -69,6 +70,29 @@ bool parse_integer(std::string_view text, Int& out) {
   return !text.empty() && ec == std::errc() && ptr == last;
 }
 
+// A token or key-event word: its number, or its name in core/sim_ids.h.
+bool parse_token(std::string_view text, uint32_t& out) {
+  if (const auto number = sim::token_number(text)) {
+    out = *number;
+    return true;
+  }
+  return parse_integer(text, out);
+}
+bool parse_key_event(std::string_view text, uint32_t& out) {
+  if (const auto number = sim::key_event_number(text)) {
+    out = *number;
+    return true;
+  }
+  return parse_integer(text, out);
+}
+// Names start with a letter; anything else is taken for a malformed number.
+bool is_name(std::string_view text) {
+  return !text.empty() && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+}
+std::string bad_token(std::string_view text) {
+  return is_name(text) ? "unknown token '" + std::string(text) + "'" : "token must be a whole number";
+}
+
 std::string describe_number(double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.10g", value);
@@ -100,11 +124,11 @@ std::string check_arguments(Cmd cmd, const std::vector<ScriptWord>& w) {
     case Cmd::Render:
       return w.back().text.empty() ? "render needs a file name" : "";
     case Cmd::Set:
-      if (!parse_integer(w[1].text, u32)) return "token must be a whole number";
+      if (!parse_token(w[1].text, u32)) return bad_token(w[1].text);
       if (!parse_number(w[2].text, number)) return "value must be a number";
       return "";
     case Cmd::Seti:
-      if (!parse_integer(w[1].text, u32)) return "token must be a whole number";
+      if (!parse_token(w[1].text, u32)) return bad_token(w[1].text);
       if (!parse_integer(w[2].text, i32)) return "value must be a 32-bit integer";
       return "";
     case Cmd::Calc:
@@ -135,14 +159,17 @@ std::string check_arguments(Cmd cmd, const std::vector<ScriptWord>& w) {
       if (n == 2 && is_word(w[1], "sound")) return "";
       if (n == 3) {
         if (!is_word(w[1], "token")) return "print takes a gauge, or token and a number";
-        if (!parse_integer(w[2].text, u32)) return "token must be a whole number";
+        if (!parse_token(w[2].text, u32)) return bad_token(w[2].text);
       }
       return "";
     case Cmd::Expect: {
       const std::string_view what = w[1].quoted ? std::string_view() : std::string_view(w[1].text);
       if (what == "key") {
         if (n != 4) return "expect key takes an event and a value";
-        if (!parse_integer(w[2].text, u32)) return "event must be a whole number";
+        if (!parse_key_event(w[2].text, u32)) {
+          return is_name(w[2].text) ? "unknown key event '" + w[2].text + "'"
+                                    : "event must be a whole number";
+        }
         if (!parse_integer(w[3].text, i32)) return "value must be a 32-bit integer";
         return "";
       }
@@ -293,6 +320,11 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
     parse_integer(w[i].text, v);
     return v;
   };
+  auto token_word = [&](std::size_t i) {
+    uint32_t v = 0;
+    parse_token(w[i].text, v);
+    return v;
+  };
 
   try {
     switch (command_entry.cmd) {
@@ -303,10 +335,10 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
         host_.place(w[1].text);
         break;
       case Cmd::Set:
-        host_.sim().set_float(token(1), number(2));
+        host_.sim().set_float(token_word(1), number(2));
         break;
       case Cmd::Seti:
-        host_.sim().set_int32(token(1), integer(2));
+        host_.sim().set_int32(token_word(1), integer(2));
         break;
       case Cmd::Calc:
         host_.sim().set_calculator(w[1].text, number(2));
@@ -337,7 +369,10 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
         break;
       case Cmd::Print:
         if (w.size() == 3) {
-          trace_.write(token_record(host_, token(2)));
+          // A token the script named is printed with its name.
+          const uint32_t number = token_word(2);
+          trace_.write(token_record(host_, number,
+                                    is_name(w[2].text) ? sim::token_name(number) : ""));
         } else if (is_word(w[1], "sound")) {
           for (const Json& record : sound_buffer_records(host_)) trace_.write(record);
         } else {
@@ -410,7 +445,7 @@ bool ScriptRunner::run_expect(const ScriptLine& line, std::string& error) {
   if (what == "key") {
     uint32_t event = 0;
     int32_t value = 0;
-    parse_integer(w[2].text, event);
+    parse_key_event(w[2].text, event);
     parse_integer(w[3].text, value);
     bool seen = false;
     for (std::size_t i = window_.keys_begin; i < window_.keys_end; ++i) {
