@@ -37,11 +37,11 @@ double fuel_flow_display_right = 0;
 // Displayed torque in lb ft; also the tooltip's reading.
 double torque_display_left = 0;
 double torque_display_right = 0;
-// 1 from a power loss until the needle has climbed back, 0 otherwise (Q).
+// 1 from a power loss until the needle has climbed back, 0 otherwise.
 int32_t torque_power_state_left = 0;
 int32_t torque_power_state_right = 0;
 // Ticks spent above 1400 in the current over-torque, or the latch value once
-// the limit was reached (A).
+// the limit was reached.
 double overtorque_count_left = 0;
 double overtorque_count_right = 0;
 
@@ -58,8 +58,8 @@ struct TorqueSide {
   double& display;
   int32_t& power_state;
   double& overtorque_count;
-  double limit_constant;  // K: ticks allowed are K over the excess above 1400
-  double latch;           // above K, so the reset rule never clears it
+  double limit_constant;  // ticks allowed are this over the excess above 1400
+  double latch;           // above the limit constant: the reset never clears it
   TokenRecord& event_guard;
   KeyEventId engine_event;
 };
@@ -102,9 +102,9 @@ double fuel_flow_update(Element* element) {
   return d;
 }
 
-// Counts a tick above 1400 against the limit K / excess; on reaching it
-// plays the warning sound (not again while the count stays latched) and
-// latches. At or below 1400 an unfinished count is cleared.
+// Counts a tick above 1400 against the limit (limit constant / excess); on
+// reaching it plays the warning sound (not again while the count stays
+// latched) and latches. At or below 1400 an unfinished count is cleared.
 void watch_overtorque(const TorqueSide& s, double v) {
   double& a = s.overtorque_count;
   if (v > kOverTorque) {

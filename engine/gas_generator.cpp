@@ -27,10 +27,10 @@ namespace {
 using namespace panel;
 using namespace sim;
 
-// Displayed Ng in percent (D); also the tooltip's reading.
+// Displayed Ng in percent; also the tooltip's reading.
 double ng_display_left = 0;
 double ng_display_right = 0;
-// -1 from a power loss until the needle has climbed back, 0 otherwise (S).
+// -1 from a power loss until the needle has climbed back, 0 otherwise.
 int16_t ng_power_state_left = 0;
 int16_t ng_power_state_right = 0;
 

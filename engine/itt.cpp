@@ -35,21 +35,22 @@ namespace {
 using namespace panel;
 using namespace sim;
 
-// Displayed ITT in °C (D); also the tooltip's reading.
+// Displayed ITT in °C; also the tooltip's reading.
 double itt_display_left = 0;
 double itt_display_right = 0;
-// Highest displayed value of the current start transient (P).
+// Highest displayed value of the current start transient, °C.
 double itt_peak_left = 0;
 double itt_peak_right = 0;
-// 1 once the display has fallen below the peak (F).
+// 1 once the display has fallen below the peak.
 int32_t itt_peak_passed_left = 0;
 int32_t itt_peak_passed_right = 0;
-// S: -1 while unpowered and until the needle has climbed back; 0 idle; 1
-// start transient armed; counts up by one every tick shown above 1085 °C, in
-// 8 bits, so that 127 + 1 gives -128.
+// The needle's state: -1 while unpowered and until the needle has climbed
+// back; 0 idle; 1 start transient armed; counts up by one every tick shown
+// above 1085 °C, in 8 bits, so that 127 + 1 gives -128.
 int8_t itt_state_left = 0;
 int8_t itt_state_right = 0;
-// Start factor (M); 1.0 means no transient.
+// Start factor: the light-off shows the simulator's temperature times this;
+// 1.0 means no transient.
 double itt_start_factor_left = 1.0;
 double itt_start_factor_right = 1.0;
 // Ticks of the left gauge's pre-update phase, counted up to 180 and read by
@@ -139,7 +140,8 @@ void running(const IttSide& s, double t, double condition) {
   if (s.start_factor == 1.0 && s.state != kUnpowered) {
     s.display = t;
   } else if (s.state == kUnpowered) {
-    // Power has come back: climb by 30 a tick until within 60 of T.
+    // Power has come back: climb by 30 a tick until within 60 of the
+    // simulator's temperature t.
     if (s.display <= t - 60) {
       s.display += 30;
     } else {
@@ -183,8 +185,9 @@ void accelerating(const IttSide& s, double t, double condition) {
   }
 }
 
-// Gas generator at 10 % or less, before light-off: the display is T, and an
-// armed start fixes the factor of the light-off to come.
+// Gas generator at 10 % or less, before light-off: the display is the
+// simulator's temperature t, and an armed start fixes the factor of the
+// light-off to come.
 void before_light_off(const IttSide& s, double t, double gas_generator) {
   s.display = t;
   lookup_var(&s.condition_lever);
