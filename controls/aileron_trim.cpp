@@ -74,6 +74,7 @@ double tooltip_trim(double, const void*) { return aileron_trim_angle * 1000; }
 // token 785.
 double pointer_update(Element* element) { return element->source.token.value; }
 
+// clang-format off
 constinit ElementChain aileron_trim_chain{&aileron_trim_gauge, {
     static_image(3076, kDrawLitImage),    // 0: panel with label and scale
     Element{.kind = ElementKind::Slider,  // 1: pointer
@@ -85,6 +86,7 @@ constinit ElementChain aileron_trim_chain{&aileron_trim_gauge, {
                        .scale = 185.0},
             .source_y = {.token = {.id = 0}, .scale = 0}},
 }};
+// clang-format on
 static_assert(std::size(aileron_trim_chain.elements) == 2);
 
 constexpr MouseArgument kTrimArgs[] = {{.token = 0, .callback = tooltip_trim}, {}};

@@ -137,17 +137,20 @@ constexpr Element lever_icon(PixelPoint position, uint32_t draw_flags) {
           .icon_mode = 3};
 }
 
+// clang-format off
 constinit ElementChain flapswitch_chain{&flapswitch_gauge, {
     static_image(3010, kDrawLitImage),     // 0: switch face, UP / 1 / 2
     lever_icon({1, 174}, kDrawLitHidden),  // 1: lever at 2 (full flaps)
     lever_icon({2, 127}, kDrawLitHidden),  // 2: lever at 1
     lever_icon({2, 77}, kDrawLitImage),    // 3: lever at UP
 }};
+// clang-format on
 static_assert(std::size(flapswitch_chain.elements) == kSwitchElementCount);
 static_assert(kLeverFull < kLeverOne && kLeverOne < kLeverUp && kLeverUp < kSwitchElementCount);
 
 constexpr FailureEntry kPointerFailure[] = {{20, 3, 0}, {}};
 
+// clang-format off
 constinit ElementChain flap_indicator_chain{&flap_indicator_gauge, {
     static_image(3026, kDrawLitImage),    // 0: FLAPS window with a striped field
     Element{.kind = ElementKind::Moving,  // 1: label strip behind window 3033
@@ -159,6 +162,7 @@ constinit ElementChain flap_indicator_chain{&flap_indicator_gauge, {
             .source_y = {.token = {.id = tok::flap_position}, .update = flap_pointer_update,
                          .minimum = 0, .maximum = 16384}},
 }};
+// clang-format on
 static_assert(std::size(flap_indicator_chain.elements) == kIndicatorElementCount);
 static_assert(kFlapPointer < kIndicatorElementCount);
 
@@ -180,8 +184,8 @@ constexpr MouseRect kFlapIndicatorMouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader flapswitch_gauge = gauge_record(
-    "Vintra Flapswitch", flapswitch_chain.list, 57, kFlapswitchMouse, flapswitch_service);
+constinit GaugeHeader flapswitch_gauge = gauge_record("Vintra Flapswitch", flapswitch_chain.list,
+                                                      57, kFlapswitchMouse, flapswitch_service);
 constinit GaugeHeader flap_indicator_gauge =
     gauge_record("Vintra Flap Position Indicator", flap_indicator_chain.list, 23,
                  kFlapIndicatorMouse, flap_indicator_service);

@@ -153,6 +153,7 @@ constexpr Element lit_icon(int32_t x, uint32_t token) {
           .icon_mode = 1};
 }
 
+// clang-format off
 constinit ElementChain ics_panel_chain{&ics_panel_gauge, {
     static_image(5000, kDrawImage),       // 0: panel with the button labels
     dark_icon(209),                       // 1: ADF dark
@@ -170,6 +171,7 @@ constinit ElementChain ics_panel_chain{&ics_panel_gauge, {
     dark_icon(59),                        // 13: VHF 1 dark
     lit_icon<1>(59, tok::audio_vhf1),     // 14: VHF 1 lit
 }};
+// clang-format on
 static_assert(std::size(ics_panel_chain.elements) == kElementCount);
 
 constexpr bool elements_in_chain() {

@@ -132,6 +132,7 @@ constexpr Element speed_line(int32_t y, uint32_t token = 0) {
           .string = kSpeedString};
 }
 
+// clang-format off
 constinit ElementChain speed_card_chain{&speed_card_gauge, {
     static_image(6000, kDrawLitImage),             // 0: card with its labels
     speed_line<11>(606),                           // 1: landing, flaps 2
@@ -146,6 +147,7 @@ constinit ElementChain speed_card_chain{&speed_card_gauge, {
     speed_line<2>(136),                            // 10: stall, flaps 1
     speed_line<1>(106, tok::clock_seconds),        // 11: stall, flaps up
 }};
+// clang-format on
 static_assert(std::size(speed_card_chain.elements) == kLines + 1);
 
 constexpr MouseArgument kWeightArgs[] = {{.token = 0, .callback = tooltip_weight}, {}};

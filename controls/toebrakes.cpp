@@ -67,7 +67,6 @@ constexpr std::size_t kWriteBuffer = 320;
 
 constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 
-
 constexpr int32_t kBrakeReleased = -16384;
 constexpr int32_t kBrakeFull = 16384;
 
@@ -237,6 +236,7 @@ double braking_update(Element* element) {
   return 1.0;
 }
 
+// clang-format off
 constinit ElementChain toebrakes_chain{&toebrakes_gauge, {
     static_image(3020, kDrawTransparent),  // 0: placeholder pixel
     Element{.kind = ElementKind::Icon,     // 1: carrier of the braking logic
@@ -245,6 +245,7 @@ constinit ElementChain toebrakes_chain{&toebrakes_gauge, {
             .source = {.token = {.id = tok::controls_active}, .update = braking_update},
             .icon_mode = 1},
 }};
+// clang-format on
 static_assert(std::size(toebrakes_chain.elements) == kCarrier + 1);
 
 constexpr MouseRect kToebrakesMouse[] = {

@@ -181,8 +181,8 @@ struct ElementSource {
   TokenRecord token = {};
   UpdateCallback update = {};
   TokenUpdateCallback token_update = {};  // oldest format
-  double scale = {};    // sliders and sprites: pixels per unit of value
-  double minimum = {};  // moving images: the value range the strip spans
+  double scale = {};                      // sliders and sprites: pixels per unit of value
+  double minimum = {};                    // moving images: the value range the strip spans
   double maximum = {};
 };
 

@@ -4,7 +4,6 @@
 
 namespace vintra {
 
-
 double reverse_setting_left = 0.0;
 double reverse_setting_right = 0.0;
 int32_t fire_warning_left = 0;

@@ -174,6 +174,7 @@ constexpr Element torque_needle(uint32_t token, const FailureEntry* failure) {
   return dial_needle({150, 150}, token, torque_update<S>, kTorqueTable, failure);
 }
 
+// clang-format off
 constinit ElementChain left_ff_chain{&left_ff_gauge, {
     static_image(2098, kDrawLitImage),             // 0: dial face
     fuel_flow_needle<0>(tok::fuel_flow_left_pph),  // 1: needle
@@ -190,6 +191,7 @@ constinit ElementChain right_torque_chain{&right_torque_gauge, {
     static_image(3004, kDrawLitImage),
     torque_needle<1>(tok::torque_right_lbft, kRightTorqueFailure),
 }};
+// clang-format on
 
 }  // namespace
 

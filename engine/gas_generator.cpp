@@ -47,8 +47,7 @@ struct NgSide {
 };
 
 const NgSide kSides[2] = {
-    {ng_display_left, ng_power_state_left, condition_lever_left_var,
-     key::condition_lever_left_set},
+    {ng_display_left, ng_power_state_left, condition_lever_left_var, key::condition_lever_left_set},
     {ng_display_right, ng_power_state_right, condition_lever_right_var,
      key::condition_lever_right_set},
 };
@@ -92,6 +91,7 @@ constexpr Element ng_needle(uint32_t token) {
   return dial_needle({150, 150}, token, needle_update<S>, kNgTable, kDialNeedleFailure);
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_ng_gauge, {
     static_image(1084, kDrawLitImage),          // 0: dial face
     ng_needle<0>(tok::gas_generator_left_pct),  // 1: needle
@@ -100,6 +100,7 @@ constinit ElementChain right_chain{&right_ng_gauge, {
     static_image(1084, kDrawLitImage),
     ng_needle<1>(tok::gas_generator_right_pct),
 }};
+// clang-format on
 
 }  // namespace
 

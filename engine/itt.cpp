@@ -277,19 +277,17 @@ double tooltip_reading(double, const void*) {
 constexpr MouseArgument kLeftArgs[] = {{.token = 0, .callback = tooltip_reading<0>}, {}};
 constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_reading<1>}, {}};
 
-// The degree sign is the single byte 0xB0 of the Windows-1252 code page.
-constexpr DialMouse kLeftMouse = dial_tooltip("Left ITT Indicator (%1!d! \xB0"
-                                              "C)",
-                                              kLeftArgs);
-constexpr DialMouse kRightMouse = dial_tooltip("Right ITT Indicator (%1!d! \xB0"
-                                               "C)",
-                                               kRightArgs);
+// The degree sign is the single byte 0xB0 (octal 260) of the Windows-1252
+// code page.
+constexpr DialMouse kLeftMouse = dial_tooltip("Left ITT Indicator (%1!d! \260C)", kLeftArgs);
+constexpr DialMouse kRightMouse = dial_tooltip("Right ITT Indicator (%1!d! \260C)", kRightArgs);
 
 template <int S>
 constexpr Element itt_needle(uint32_t token) {
   return dial_needle({150, 150}, token, needle_update<S>, kIttTable, kDialNeedleFailure);
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_itt_gauge, {
     static_image(1078, kDrawLitImage),  // 0: dial face
     itt_needle<0>(tok::itt_left_degR),  // 1: needle
@@ -298,6 +296,7 @@ constinit ElementChain right_chain{&right_itt_gauge, {
     static_image(1078, kDrawLitImage),
     itt_needle<1>(tok::itt_right_degR),
 }};
+// clang-format on
 
 }  // namespace
 

@@ -42,7 +42,7 @@ const RpmSide kSides[2] = {
 };
 
 constexpr NonlinearityEntry kRpmTable[] = {
-    {{33, 195}, 0, 0},    {{32, 106}, 400, 0},  {{89, 39}, 800, 0},   {{108, 29}, 900, 0},
+    {{33, 195}, 0, 0},    {{32, 106}, 400, 0},  {{89, 39}, 800, 0},    {{108, 29}, 900, 0},
     {{129, 24}, 1000, 0}, {{214, 39}, 1400, 0}, {{275, 128}, 1900, 0}, {{269, 195}, 2200, 0},
 };
 
@@ -111,9 +111,7 @@ constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_readout
 constexpr DialMouse kLeftMouse = dial_tooltip("Left Prop RPM Indicator (%1!d! RPM)", kLeftArgs);
 constexpr DialMouse kRightMouse = dial_tooltip("Right Prop RPM Indicator (%1!d! RPM)", kRightArgs);
 
-constexpr Element rpm_background() {
-  return static_image(1072, kDrawLitImage);
-}
+constexpr Element rpm_background() { return static_image(1072, kDrawLitImage); }
 
 template <int S>
 constexpr Element rpm_readout(uint32_t token) {
@@ -131,6 +129,7 @@ constexpr Element rpm_needle(uint32_t token) {
   return dial_needle({152, 151}, token, needle_update<S>, kRpmTable, kDialNeedleFailure);
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_rpm_gauge, {
     rpm_background(),                          // 0: dial face
     rpm_readout<0>(tok::prop_speed_left_rpm),  // 1: digital readout
@@ -141,6 +140,7 @@ constinit ElementChain right_chain{&right_rpm_gauge, {
     rpm_readout<1>(tok::prop_speed_right_rpm),
     rpm_needle<1>(tok::prop_speed_right_rpm),
 }};
+// clang-format on
 
 }  // namespace
 

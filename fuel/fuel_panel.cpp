@@ -226,6 +226,7 @@ struct PanelElements {
 constexpr uint32_t kLhLampHidden = kDrawBrightHidden | kDrawNightLit;  // 0x40004007
 
 // The 2D gauge's chain; the VC gauge's adds element tokens and callbacks.
+// clang-format off
 constexpr PanelElements kPanelElements = {{
     static_image(2032, kDrawLitImage),                        // 0: face with all labels
     icon(9006, {245, 26}, kDrawLitHidden),                    // 1: RH LP cock lever, cock off
@@ -256,6 +257,7 @@ constexpr PanelElements kPanelElements = {{
     icon(2068, {199, 132}, kDrawLitImage),                    // 26: crossfeed legend OFF
     icon(2074, {199, 132}, kDrawLitHidden),                   // 27: crossfeed legend ON
 }};
+// clang-format on
 static_assert(kCrossfeedLegendOn + 1 == kElementCount);
 // Every row is filled in: the last one is the ON legend.
 static_assert(kPanelElements.at[kCrossfeedLegendOn].resource_id == 2074);

@@ -113,16 +113,12 @@ struct EngineEvents {
   panel::KeyEventId right;   // code 3
   panel::KeyEventId select;  // the code given as the argument
 };
-inline constexpr EngineEvents kEngine1Events{sim::key::tank_selector_1_off,
-                                             sim::key::tank_selector_1_all,
-                                             sim::key::tank_selector_1_left,
-                                             sim::key::tank_selector_1_right,
-                                             sim::key::tank_selector_1_set};
-inline constexpr EngineEvents kEngine2Events{sim::key::tank_selector_2_off,
-                                             sim::key::tank_selector_2_all,
-                                             sim::key::tank_selector_2_left,
-                                             sim::key::tank_selector_2_right,
-                                             sim::key::tank_selector_2_set};
+inline constexpr EngineEvents kEngine1Events{
+    sim::key::tank_selector_1_off, sim::key::tank_selector_1_all, sim::key::tank_selector_1_left,
+    sim::key::tank_selector_1_right, sim::key::tank_selector_1_set};
+inline constexpr EngineEvents kEngine2Events{
+    sim::key::tank_selector_2_off, sim::key::tank_selector_2_all, sim::key::tank_selector_2_left,
+    sim::key::tank_selector_2_right, sim::key::tank_selector_2_set};
 
 struct SidePictures {
   uint32_t cock_off, cock_on, cock_guard;

@@ -208,9 +208,8 @@ constexpr Element low_lamp(UpdateCallback update) {
 }
 
 template <std::size_t N>
-constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pivot,
-                         uint32_t token, UpdateCallback update,
-                         const NonlinearityEntry (&table)[N]) {
+constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pivot, uint32_t token,
+                         UpdateCallback update, const NonlinearityEntry (&table)[N]) {
   return {.kind = ElementKind::Needle,
           .resource_id = resource_id,
           .position = position,
@@ -222,6 +221,7 @@ constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pi
           .table_count = N};
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_fuelquantity_gauge, {
     face(3058),                   // 0: FUEL QUANT %
     low_lamp(lamp_update_2d<0>),  // 1: LOW LEVEL
@@ -246,6 +246,7 @@ constinit ElementChain right_vc_chain{&right_fuelquantity_vc_gauge, {
     low_lamp(lamp_update_vc<1>),
     needle(9000, {150, 150}, {7, 7}, tok::main_tank_right, vc_needle_update<1>, kVcTable),
 }};
+// clang-format on
 static_assert(std::extent_v<decltype(left_chain.elements)> == kMainNeedle + 1);
 static_assert(std::extent_v<decltype(right_chain.elements)> == kMainNeedle + 1);
 static_assert(kExtNeedle > kLowLamp && kMainNeedle > kExtNeedle);
@@ -277,10 +278,10 @@ constexpr QuantityMouse kRightVcMouse = quantity_mouse(0, {0, 0, 301, 231}, 0x31
 
 }  // namespace
 
-constinit GaugeHeader left_fuelquantity_gauge = gauge_record(
-    "Vintra L_Fuelquantity", left_chain.list, 57, kLeftMouse.rects, service_2d<0>);
-constinit GaugeHeader right_fuelquantity_gauge = gauge_record(
-    "Vintra R_Fuelquantity", right_chain.list, 57, kRightMouse.rects, service_2d<1>);
+constinit GaugeHeader left_fuelquantity_gauge =
+    gauge_record("Vintra L_Fuelquantity", left_chain.list, 57, kLeftMouse.rects, service_2d<0>);
+constinit GaugeHeader right_fuelquantity_gauge =
+    gauge_record("Vintra R_Fuelquantity", right_chain.list, 57, kRightMouse.rects, service_2d<1>);
 constinit GaugeHeader left_fuelquantity_vc_gauge = gauge_record(
     "Vintra L_Fuelquantity_VC", left_vc_chain.list, 57, kLeftVcMouse.rects, service_vc<0>);
 constinit GaugeHeader right_fuelquantity_vc_gauge = gauge_record(

@@ -151,6 +151,7 @@ constexpr Element lever(int32_t bitmap, PixelPoint position, uint32_t draw_flags
           .icon_mode = kIconMode};
 }
 
+// clang-format off
 constinit ElementChain starter_panel_chain{&starter_panel_gauge, {
     static_image(2086, kDrawLitImage),       // 0: face, both levers at OFF
     lever(9006, {170, 43}, kDrawLitHidden),  // 1: RH lever at MAN. IGNITION
@@ -160,6 +161,7 @@ constinit ElementChain starter_panel_chain{&starter_panel_gauge, {
     lever(9012, {45, 43}, kDrawLitImage),    // 5: LH lever at START
     lever(2092, {34, 36}, kDrawLitImage),    // 6: LH guard closed
 }};
+// clang-format on
 static_assert(sizeof(starter_panel_chain.elements) / sizeof(Element) == kElementCount);
 
 constexpr uint32_t kClick = kMouseLeftSingle;

@@ -271,6 +271,7 @@ constexpr Element lever(int32_t y) {
           .source = {.update = lever_update}};
 }
 
+// clang-format off
 constinit ElementChain master_chain{&totalizer_master_gauge, {
     static_image(4006, kDrawLitImage),                          // 0: FUEL CONSUMED POUNDS
     drum(4060, 116, 185, tok::electrics_on, drum_thousands),    // 1: thousands drum
@@ -291,6 +292,7 @@ constinit ElementChain slave_chain{&totalizer_slave_gauge, {
     lever(355 - kSlaveRaise),
     reset_button({45, 182 - kSlaveRaise}, reset_button_released),
 }};
+// clang-format on
 static_assert(std::extent_v<decltype(master_chain.elements)> == kButtonReleased + 1);
 static_assert(std::extent_v<decltype(slave_chain.elements)> == kButtonReleased + 1);
 static_assert(kDrumThousands < kDrumHundreds && kDrumHundreds < kDrumTens &&

@@ -28,7 +28,6 @@ namespace {
 using namespace panel;
 using namespace sim;
 
-
 // The lever images are hidden from the start except the forward ones.
 constexpr uint32_t kShownLever = kDrawLitImage;
 constexpr uint32_t kHiddenLever = kDrawLitHidden;
@@ -75,6 +74,7 @@ constexpr Element lever_y(int32_t bitmap, PixelPoint position, uint32_t draw_fla
   return lever_xy(bitmap, position, draw_flags, {}, y);
 }
 
+// clang-format off
 constinit ElementChain throttle_chain{&throttle_gauge, {
     // 0: quadrant
     static_image(1090, kDrawLitImage),
@@ -104,6 +104,7 @@ constinit ElementChain throttle_chain{&throttle_gauge, {
             axis(tok::power_lever_right, -0.0116, right_forward_image)),
     lever_y(1096, {24, 190}, kShownLever, axis(tok::power_lever_left, -0.0116, left_forward_image)),
 }};
+// clang-format on
 static_assert(std::size(throttle_chain.elements) == kThrottleElementCount);
 static_assert(kLeftForward + 1 == kThrottleElementCount);
 
@@ -127,7 +128,8 @@ constexpr MouseRect kThrottleMouse[] = {
     mouse_child({104, 0, 66, 67}, kCursorUpArrow, kMouseLeftDragging, right_power_upper_reverse),
     mouse_child({68, 68, 35, 128}, kCursorDownArrow, kMouseLeftDragging, both_power_lower_reverse),
     mouse_child({0, 68, 67, 128}, kCursorDownArrow, kMouseLeftDragging, left_power_lower_reverse),
-    mouse_child({104, 68, 66, 128}, kCursorDownArrow, kMouseLeftDragging, right_power_lower_reverse),
+    mouse_child({104, 68, 66, 128}, kCursorDownArrow, kMouseLeftDragging,
+                right_power_lower_reverse),
     mouse_end_parent(),
     mouse_parent({243, 0, 36, 370}),
     mouse_help_tooltip(0x3198),

@@ -112,12 +112,14 @@ constexpr Element flag() {
           .icon_mode = 1};
 }
 
+// clang-format off
 constinit ElementChain chain{&stby_ai_gauge, {
     bezel(),        // 0: bezel with the sphere window and bank scale
     sphere(),       // 1: pitch-and-bank sphere
     bank_needle(),  // 2: bank pointer
     flag(),         // 3: red OFF flag
 }};
+// clang-format on
 static_assert(std::size(chain.elements) == 4);
 
 Element* background() { return chain.list[0]; }

@@ -487,6 +487,7 @@ constexpr UpdateCallback kBetaLh = beta_update<beta_flag_left, reverse_setting_l
 constexpr UpdateCallback kInertiaRh = inertia_update<inertia_flag_right>;
 constexpr UpdateCallback kInertiaLh = inertia_update<inertia_flag_left>;
 
+// clang-format off
 constinit ElementChain annunciator_chain{&annunciator_gauge, {
     // 0: panel with the BRT toggle, the TEST button and the lenses
     static_image(1000, kDrawErase),
@@ -518,6 +519,7 @@ constinit ElementChain annunciator_chain{&annunciator_gauge, {
     lower(953, tok::inertia_separator_right, kInertiaRh),           // 26: INERTIA ON RH
     upper(953, tok::inertia_separator_left, kInertiaLh),            // 27: INERTIA ON LH
 }};
+// clang-format on
 static_assert(std::size(annunciator_chain.elements) == kElementCount &&
               kInertiaLhCover == kElementCount - 1);
 

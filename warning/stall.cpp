@@ -42,6 +42,7 @@ void stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 
 constexpr FailureEntry kStallLampFailure[] = {{20, 2, 0}, {}};
 
+// clang-format off
 constinit ElementChain stall_chain{&stall_gauge, {
     static_image(3040, kDrawImage),  // 0: unlit STALL lamp and bezel
     {.kind = ElementKind::Icon,
@@ -52,6 +53,7 @@ constinit ElementChain stall_chain{&stall_gauge, {
      .source = {.token = {.id = tok::electrics_on}, .update = stall_light_update},
      .icon_mode = 2},  // 1: lit lamp face (hidden)
 }};
+// clang-format on
 static_assert(std::size(stall_chain.elements) == kLitLamp + 1);
 
 constexpr MouseRect kStallMouse[] = {

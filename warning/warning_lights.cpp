@@ -218,9 +218,9 @@ constexpr Element icon(int32_t resource, PixelPoint position, uint32_t flags,
 constexpr uint32_t kClick = kMouseLeftSingle;
 
 constexpr MouseRect kMouse2d[] = {
-    mouse_parent({0, 0, 0, 0}, 0xab3c),                                      // warning light
+    mouse_parent({0, 0, 0, 0}, 0xab3c),  // warning light
     mouse_child({30, 0, 139, 55}, kCursorHand, kClick, acknowledge_warning),
-    mouse_parent({0, 63, 202, 67}, 0xab4c),                                  // caution light
+    mouse_parent({0, 63, 202, 67}, 0xab4c),  // caution light
     mouse_child({31, 8, 137, 58}, kCursorHand, kClick, acknowledge_caution),
     mouse_end_parent(),
     mouse_end_parent(),
@@ -245,6 +245,7 @@ constexpr Element lamp(int32_t resource, PixelPoint position) {
   return icon(resource, position, kLitLamp, kLampFailure, 0, light_off);
 }
 
+// clang-format off
 constinit ElementChain warning_chain{&warning_gauge, {
     static_image(1048, kDrawImage),  // 0: housings
     lamp(1060, {38, 87}),            // 1: MASTER CAUTION lit
@@ -258,6 +259,7 @@ constinit ElementChain warning_vc_chain{&warning_vc_gauge, {
     icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, vc_lamp_test_reader),
     lamp(1054, {36, 15}),
 }};
+// clang-format on
 static_assert(std::size(warning_chain.elements) == kWarningLight + 1);
 
 }  // namespace

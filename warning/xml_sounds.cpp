@@ -78,9 +78,11 @@ void xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
   }
 }
 
+// clang-format off
 constinit ElementChain xml_sounds_chain{&xml_sounds_gauge, {
     static_image(3020, kDrawTransparent),  // 0: single-pixel placeholder
 }};
+// clang-format on
 
 constexpr MouseRect kXmlSoundsMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0),

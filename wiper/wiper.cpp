@@ -261,11 +261,13 @@ constexpr Element blade() {
           .source_y = {.update = blade_y_update, .scale = -1.0}};
 }
 
+// clang-format off
 constinit ElementChain wiper_chain{&wiper_gauge, {
     static_image(1000, kDrawImage),  // 0: windshield area, all black
     arm_needle(),                    // 1: arm with its parallel rod
     blade(),                         // 2: blade
 }};
+// clang-format on
 static_assert(std::size(wiper_chain.elements) == kBlade + 1 && kArmNeedle < kBlade);
 
 constexpr MouseRect kWiperMouse[] = {
@@ -282,11 +284,13 @@ constexpr Element lever(int32_t resource_id, PixelPoint position) {
           .icon_mode = 3};
 }
 
+// clang-format off
 constinit ElementChain switch_chain{&wiper_switch_gauge, {
     static_image(1024, kDrawTransparent),  // 0: switch face, lever in the middle (OFF)
     lever(1036, {18, 47}),                 // 1: lever down (PARK)
     lever(1030, {18, 12}),                 // 2: lever up (ON)
 }};
+// clang-format on
 static_assert(std::size(switch_chain.elements) == 3 && kLeverDown == 1 && kLeverUp == 2);
 
 constexpr MouseRect kSwitchMouse[] = {
@@ -309,10 +313,12 @@ constexpr Element knob_pointer() {
           .table_count = std::size(kKnobTable)};
 }
 
+// clang-format off
 constinit ElementChain knob_chain{&speed_knob_gauge, {
     static_image(2000, kDrawNightLit | kDrawTransparent),  // 0: knob face labelled WIPER SPEED
     knob_pointer(),                                        // 1: knob pointer
 }};
+// clang-format on
 
 constexpr MouseRect kKnobMouse[] = {
     mouse_parent({0, 0, 0, 0}),
