@@ -14,6 +14,6 @@ struct CatalogEntry {
 const CatalogEntry* catalog_find(std::string_view gauge);
 
 inline constexpr std::string_view kModuleNames[] = {"Vintra_V2", "Vintra.wiper",
-                                                     "QMRT_KX4_STBY_AI"};
+                                                    "QMRT_KX4_STBY_AI"};
 
 }  // namespace panelhost
