@@ -69,7 +69,7 @@ struct Side2d {
   double ext_fall;  // per update while token 1 is zero: 2.5 left, 2.6 right
 };
 
-Side2d kSides2d[2] = {
+const Side2d kSides2d[2] = {
     {qty_ext_level_left, qty_main_shown_left, qty_ext_shown_left, qty_low_lamp_left,
      "(A:FUEL TANK EXTERNAL1 LEVEL,percent)", 11.0, 2.5},
     {qty_ext_level_right, qty_main_shown_right, qty_ext_shown_right, qty_low_lamp_right,
@@ -81,7 +81,7 @@ struct SideVc {
   int32_t& low_lamp;
 };
 
-SideVc kSidesVc[2] = {
+const SideVc kSidesVc[2] = {
     {qty_vc_shown_left, qty_vc_low_lamp_left},
     {qty_vc_shown_right, qty_vc_low_lamp_right},
 };
@@ -130,7 +130,7 @@ int32_t lamp_flag(double shown, double threshold, double token_1) {
 
 template <int S>
 double main_needle_update(Element* element) {
-  Side2d& side = kSides2d[S];
+  const Side2d& side = kSides2d[S];
   const double target = element->source.token.value / kPercentPerTokenUnit;
   side.main_shown = clamp_to(damp(side.main_shown, target, 3.0, side.divisor), 0.0, 100.0);
   return side.main_shown;
@@ -138,7 +138,7 @@ double main_needle_update(Element* element) {
 
 template <int S>
 double ext_needle_update(Element* element) {
-  Side2d& side = kSides2d[S];
+  const Side2d& side = kSides2d[S];
   double v = side.ext_shown;
   if (element->source.token.value != 0) {
     execute_calculator_code(side.ext_expression, &side.ext_level, nullptr, nullptr);
@@ -152,7 +152,7 @@ double ext_needle_update(Element* element) {
 
 template <int S>
 double vc_needle_update(Element* element) {
-  SideVc& side = kSidesVc[S];
+  const SideVc& side = kSidesVc[S];
   const double target = element->source.token.value / kTokenUnitsPerPound;
   double v = side.shown;
   lookup_var(&panel_power_var);

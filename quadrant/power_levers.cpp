@@ -61,7 +61,7 @@ struct PowerLever {
   uint32_t lower_image;
 };
 
-PowerLever kLeft = {.lever = power_lever_left_var,
+const PowerLever kLeft = {.lever = power_lever_left_var,
                     .reverse_setting = reverse_setting_left,
                     .reverse_active = reverse_active_left,
                     .reverse_lockout_sent = reverse_lockout_sent_left,
@@ -69,7 +69,7 @@ PowerLever kLeft = {.lever = power_lever_left_var,
                     .forward_image = kLeftForward,
                     .upper_image = kLeftUpperReverse,
                     .lower_image = kLeftLowerReverse};
-PowerLever kRight = {.lever = power_lever_right_var,
+const PowerLever kRight = {.lever = power_lever_right_var,
                      .reverse_setting = reverse_setting_right,
                      .reverse_active = reverse_active_right,
                      .reverse_lockout_sent = reverse_lockout_sent_right,
@@ -105,7 +105,7 @@ double lower_reverse_value(double f) {
 
 // A reverse strip of one lever: while a lockout holds the lever only the held
 // position moves; otherwise the simulator's lever does.
-int32_t reverse_one(PowerLever& side, double value) {
+int32_t reverse_one(const PowerLever& side, double value) {
   if (side.reverse_setting != 0) {
     side.reverse_setting = value;
   } else {
@@ -139,7 +139,7 @@ double forward_image(const Element* element) {
 // Draws the upper stage; a lever in the dead band is drawn at the top of the
 // stage, and pushed out of the band (the held position, or the simulator's
 // lever with a key event on every tick it is found there).
-double upper_reverse_image(PowerLever& side, const Element* element) {
+double upper_reverse_image(const PowerLever& side, const Element* element) {
   const double lever = element->source_y.token.value;
   const double q = drawn_position(side, lever);
   if (q <= kDeadBandEnd) return q < kUpperStageEnd ? kUpperStageEnd : q;
@@ -158,7 +158,7 @@ double lower_reverse_image(const PowerLever& side, const Element* element) {
 
 // Shows exactly one of the lever's three images. A lever back in the forward
 // range ends its reverse and drops any held position.
-void lever_picture(PowerLever& side, Element* background) {
+void lever_picture(const PowerLever& side, Element* background) {
   const double lever = side.lever.value;
   if (lever >= 0) {
     if (side.reverse_active > 0) {
@@ -186,7 +186,7 @@ void lever_picture(PowerLever& side, Element* background) {
 
 // Lockout on: first tick captures the lever's position, the next parks the
 // simulator's lever.
-void lock_out(PowerLever& side) {
+void lock_out(const PowerLever& side) {
   if (side.reverse_active != 1) return;
   if (side.reverse_setting == 0) {
     lookup_var(&side.lever);
@@ -198,7 +198,7 @@ void lock_out(PowerLever& side) {
 }
 
 // Lockout off: first tick hands the held position back, the next releases it.
-void hand_back(PowerLever& side) {
+void hand_back(const PowerLever& side) {
   if (side.reverse_setting == 0) return;
   if (side.reverse_lockout_sent != 0) {
     post_key_event(side.set_event, key_value(side.reverse_setting));
@@ -266,7 +266,7 @@ void power_lever_steps(Element* background) {
     }
   } else {
     // Neither lever in reverse: nothing may stay held or parked.
-    for (PowerLever* side : {&kLeft, &kRight}) {
+    for (const PowerLever* side : {&kLeft, &kRight}) {
       if (side->reverse_lockout_sent != 0 || side->reverse_setting != 0) {
         side->reverse_lockout_sent = 0;
         side->reverse_setting = 0;
