@@ -62,21 +62,21 @@ struct PowerLever {
 };
 
 const PowerLever kLeft = {.lever = power_lever_left_var,
-                    .reverse_setting = reverse_setting_left,
-                    .reverse_active = reverse_active_left,
-                    .reverse_lockout_sent = reverse_lockout_sent_left,
-                    .set_event = key::power_lever_left_set,
-                    .forward_image = kLeftForward,
-                    .upper_image = kLeftUpperReverse,
-                    .lower_image = kLeftLowerReverse};
+                          .reverse_setting = reverse_setting_left,
+                          .reverse_active = reverse_active_left,
+                          .reverse_lockout_sent = reverse_lockout_sent_left,
+                          .set_event = key::power_lever_left_set,
+                          .forward_image = kLeftForward,
+                          .upper_image = kLeftUpperReverse,
+                          .lower_image = kLeftLowerReverse};
 const PowerLever kRight = {.lever = power_lever_right_var,
-                     .reverse_setting = reverse_setting_right,
-                     .reverse_active = reverse_active_right,
-                     .reverse_lockout_sent = reverse_lockout_sent_right,
-                     .set_event = key::power_lever_right_set,
-                     .forward_image = kRightForward,
-                     .upper_image = kRightUpperReverse,
-                     .lower_image = kRightLowerReverse};
+                           .reverse_setting = reverse_setting_right,
+                           .reverse_active = reverse_active_right,
+                           .reverse_lockout_sent = reverse_lockout_sent_right,
+                           .set_event = key::power_lever_right_set,
+                           .forward_image = kRightForward,
+                           .upper_image = kRightUpperReverse,
+                           .lower_image = kRightLowerReverse};
 
 // Lever values for a pointer fraction f along each strip.
 

@@ -68,15 +68,15 @@ struct PropLever {
 };
 
 const PropLever kLeftProp = {.lever = prop_lever_left_var,
-                       .hold = prop_hold_left,
-                       .feather_state = prop_feather_state_left,
-                       .oil_light_state = oil_light_state_left,
-                       .set_event = key::prop_lever_left_set};
+                             .hold = prop_hold_left,
+                             .feather_state = prop_feather_state_left,
+                             .oil_light_state = oil_light_state_left,
+                             .set_event = key::prop_lever_left_set};
 const PropLever kRightProp = {.lever = prop_lever_right_var,
-                        .hold = prop_hold_right,
-                        .feather_state = prop_feather_state_right,
-                        .oil_light_state = oil_light_state_right,
-                        .set_event = key::prop_lever_right_set};
+                              .hold = prop_hold_right,
+                              .feather_state = prop_feather_state_right,
+                              .oil_light_state = oil_light_state_right,
+                              .set_event = key::prop_lever_right_set};
 
 struct ConditionLever {
   uint8_t& settle;
