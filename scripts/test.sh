@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (unit tests and scenario scripts),
-# builds Release once (without running it), then builds and runs the suite
-# once more under AddressSanitizer and UndefinedBehaviorSanitizer. --quick
-# skips the Release build and the sanitizer pass.
+# Builds everything, checks the formatting of the sources and runs every test
+# (unit tests and scenario scripts), builds Release once (without running
+# it), then builds and runs the suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer. --quick skips the Release build and the
+# sanitizer pass.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 BUILD_DIR=$top/build "$top/scripts/build.sh"
+"$top/scripts/check-format.sh"
 ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 120
 
 # A Release build as well, built but not run (the suite ran above): the

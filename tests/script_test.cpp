@@ -368,4 +368,39 @@ TEST(Script, LinesAreReadIntoTypedCommands) {
   EXPECT_EQ(std::get<RenderCommand>(commands[3].body).gauge, "");
 }
 
+// Scripts may name tokens and key events as core/sim_ids.h does, beside
+// their numbers; a token printed by name carries its name, one printed by
+// number keeps the record it always had. Unknown names are malformed.
+TEST(Script, TokensAndKeyEventsByName) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"ICS Control Panel\"\n"
+                                     "set panel_power 1\n"
+                                     "seti tank_selector_1 3\n"
+                                     "tick\n"
+                                     "expect key audio_vhf1_select 0\n"
+                                     "expect key 66478 0\n"
+                                     "print token panel_power\n"
+                                     "print token 307\n");
+  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_GE(outcome.trace.size(), 2u);
+  EXPECT_EQ(outcome.trace[outcome.trace.size() - 2].dump(),
+            R"({"tick":1,"type":"token","token":769,"name":"panel_power","value":1})");
+  EXPECT_EQ(outcome.trace.back().dump(), R"({"tick":1,"type":"token","token":307,"value":3})");
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"set panel_powr 1", "line 1: unknown token 'panel_powr'"},
+      {"print token Panel_power", "line 1: unknown token 'Panel_power'"},
+      {"expect key engine_fire 0", "line 1: unknown key event 'engine_fire'"},
+      {"expect key panel_power 0", "line 1: unknown key event 'panel_power'"},
+  };
+  for (const auto& [line, message] : cases) {
+    SCOPED_TRACE(line);
+    Host fresh(paneltest::real_modules());
+    const Outcome malformed = run_script(fresh, std::string(line) + "\n");
+    EXPECT_EQ(malformed.status, kScriptMalformed);
+    EXPECT_NE(malformed.errors.find(message), std::string::npos) << malformed.errors;
+  }
+}
+
 }  // namespace

@@ -44,17 +44,14 @@ std::string default_modules_dir() {
 
 int list_gauges(Host& host) {
   std::cout << std::left << std::setw(18) << "MODULE" << std::setw(34) << "GAUGE" << std::setw(8)
-            << "WIDTH" << std::setw(14) << "FORMAT"
-            << "STATUS\n";
+            << "WIDTH" << "FORMAT\n";
   for (std::string_view name : kModuleNames) {
     LoadedModule& module = host.load_module(name);
     for (const panel::GaugeHeader* gauge : module.gauges()) {
       const bool oldest = gauge->header_version == panel::kGaugeHeaderVersionOld;
       std::cout << std::setw(18) << module.name() << std::setw(34) << gauge->name << std::setw(8)
                 << (std::to_string(gauge->default_width_mm) + " mm")
-                << std::setw(14) << (oldest ? "oldest (610)" : "newer (800)")
-                << (catalog_complete(module.name(), gauge->name) ? "complete" : "face only")
-                << '\n';
+                << (oldest ? "oldest (610)" : "newer (800)") << '\n';
     }
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/sim_ids.h"
 #include "host/script/trace.h"
 
 namespace panelhost {
@@ -86,7 +87,7 @@ struct CommandExecutor {
   int operator()(const PrintCommand& c) {
     switch (c.what) {
       case PrintWhat::Token:
-        runner.trace_.write(token_record(host, c.token));
+        runner.trace_.write(token_record(host, c.token, c.named ? sim::token_name(c.token) : ""));
         break;
       case PrintWhat::Sound:
         for (const Json& record : sound_buffer_records(host)) runner.trace_.write(record);

@@ -81,6 +81,7 @@ struct PrintCommand {
   PrintWhat what;
   std::string gauge;   // PrintWhat::Gauge
   uint32_t token = 0;  // PrintWhat::Token
+  bool named = false;  // the script named the token: its name is printed too
 };
 
 enum class ExpectKind : uint8_t { Key, NoKey, NoSound, Sound, Hidden, Shown, Value, Text, Tooltip };

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/sim_ids.h"
 #include "host/script/script.h"
 
 namespace panelhost {
@@ -40,8 +41,31 @@ bool parse_in_range(std::string_view text, int64_t low, int64_t high, int32_t& o
   return true;
 }
 
-// A token number.
-bool parse_token(const ScriptWord& word, uint32_t& out) { return parse_integer(word.text, out); }
+// Names start with a letter; anything else is read as a number.
+bool is_name(std::string_view text) {
+  return !text.empty() && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+}
+
+// A token word: its number, or its name in core/sim_ids.h.
+bool parse_token(const ScriptWord& word, uint32_t& out) {
+  if (const auto number = sim::token_number(word.text)) {
+    out = *number;
+    return true;
+  }
+  return parse_integer(word.text, out);
+}
+std::string bad_token(const ScriptWord& word) {
+  return is_name(word.text) ? "unknown token '" + word.text + "'" : "token must be a whole number";
+}
+
+// A key-event word: its number, or its name.
+bool parse_key_event(const ScriptWord& word, uint32_t& out) {
+  if (const auto number = sim::key_event_number(word.text)) {
+    out = *number;
+    return true;
+  }
+  return parse_integer(word.text, out);
+}
 
 bool is_word(const ScriptWord& word, std::string_view text) {
   return !word.quoted && word.text == text;
@@ -81,7 +105,7 @@ std::string parse_gauge(const Words& w, CommandBody& out) {
 
 std::string parse_set(const Words& w, CommandBody& out) {
   SetCommand c{};
-  if (!parse_token(w[1], c.token)) return "token must be a whole number";
+  if (!parse_token(w[1], c.token)) return bad_token(w[1]);
   if (!parse_number(w[2].text, c.value)) return "value must be a number";
   out = c;
   return "";
@@ -89,7 +113,7 @@ std::string parse_set(const Words& w, CommandBody& out) {
 
 std::string parse_seti(const Words& w, CommandBody& out) {
   SetiCommand c{};
-  if (!parse_token(w[1], c.token)) return "token must be a whole number";
+  if (!parse_token(w[1], c.token)) return bad_token(w[1]);
   if (!parse_integer(w[2].text, c.value)) return "value must be a 32-bit integer";
   out = c;
   return "";
@@ -168,7 +192,9 @@ std::string parse_print(const Words& w, CommandBody& out) {
   if (w.size() == 3) {
     if (!is_word(w[1], "token")) return "print takes a gauge, or token and a number";
     PrintCommand c{PrintWhat::Token, "", 0};
-    if (!parse_token(w[2], c.token)) return "token must be a whole number";
+    if (!parse_token(w[2], c.token)) return bad_token(w[2]);
+    // A token the script names is printed with its name.
+    c.named = is_name(w[2].text);
     out = c;
     return "";
   }
@@ -189,7 +215,9 @@ using ExpectParseFn = std::string (*)(const Words& w, ExpectCommand& c);
 
 std::string expect_key(const Words& w, ExpectCommand& c) {
   if (w.size() != 4) return "expect key takes an event and a value";
-  if (!parse_integer(w[2].text, c.event)) return "event must be a whole number";
+  if (!parse_key_event(w[2], c.event)) {
+    return is_name(w[2].text) ? "unknown key event '" + w[2].text + "'" : "event must be a whole number";
+  }
   if (!parse_integer(w[3].text, c.value)) return "value must be a 32-bit integer";
   c.kind = ExpectKind::Key;
   c.description = "key " + w[2].text + " " + w[3].text;
