@@ -4,7 +4,8 @@
 set -eu
 packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core
-          libsndfile1-dev)
+          libstb-dev libsndfile1-dev)
+packages+=(clang-format-14)  # the format check, scripts/check-format.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

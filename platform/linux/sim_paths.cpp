@@ -60,7 +60,8 @@ bool exact_path(const char* name, std::string& relative) {
 bool resolve(const char* name, std::string& relative) {
   // A name spelt as the file is needs no folder scans: exact matches win.
   struct stat exact {};
-  if (exact_path(name, relative) && stat((g_root + "/" + relative).c_str(), &exact) == 0) return true;
+  if (exact_path(name, relative) && stat((g_root + "/" + relative).c_str(), &exact) == 0)
+    return true;
   relative.clear();
   if (name == nullptr) return false;
   std::string directory = g_root;

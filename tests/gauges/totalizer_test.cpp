@@ -87,7 +87,7 @@ class TotalizerTest : public ::testing::Test {
 
   std::string tooltip(PlacedGauge& gauge) {
     const std::vector<std::string> texts = host_.tooltips(gauge);
-    return texts.size() == 1 ? texts[0] : "(" + std::to_string(texts.size()) + " tooltips)";
+    return texts.size() == 1 ? texts[0] : std::to_string(texts.size()) + " tooltips";
   }
   static std::string lbs(int amount) {
     return "Fuel Consumption Totalizer (" + std::to_string(amount) + " LBS)";
@@ -210,8 +210,11 @@ TEST_F(TotalizerTest, StoredAmountReadAndWrittenBack) {
   EXPECT_EQ(host_.files()[0].text, "1234.500000");
   EXPECT_TRUE(host_.files()[0].ok);
   EXPECT_EQ(host_.gauge_name(host_.files()[0].gauge), kMaster);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
-            std::distance(fs::directory_iterator(PANEL_SOURCE_DIR "/tests/root"), fs::directory_iterator()) + 1);
+  // Nothing but the file itself was added to the folder.
+  const auto entries = [](const fs::path& dir) {
+    return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  };
+  EXPECT_EQ(entries(dir_), entries(PANEL_SOURCE_DIR "/tests/root") + 1);
 
   // Counted fuel carries over to the next load.
   settled_master(1500);
@@ -275,7 +278,7 @@ TEST_F(TotalizerTest, BadStoredInput) {
       {"negative", "-1234.5", 0, {0, 0, 0, 0}, "0.000000"},
       {"exactly the limit", "9999.8", 9999, {9, 9, 9, 9}, "9999.800000"},
       {"beyond the limit", "12000", 12000, {12, 0, 0, 0}, "12000.000000"},
-      {"largest 32-bit amount", "2147483647", 2147483647, {255, 255, 255, 255}, "2147483647.000000"},
+      {"largest 32-bit", "2147483647", 2147483647, {255, 255, 255, 255}, "2147483647.000000"},
       {"beyond 32 bits", "2147483648", 0, {0, 0, 0, 0}, "0.000000"},
       {"huge", "1e300", 0, {0, 0, 0, 0}, "0.000000"},
       {"infinity", "inf", 0, {0, 0, 0, 0}, "0.000000"},
