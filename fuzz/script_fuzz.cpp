@@ -1,6 +1,7 @@
-// Feeds arbitrary text to the scenario script reader and its check, which
-// runs before any line does: the script is either accepted or refused with a
-// message, never more. Nothing is run, so no file is written.
+// Feeds arbitrary text to the scenario script reader, which reads and checks
+// every line into a typed command before any line runs: the script is either
+// accepted or refused with a message, never more. Nothing is run, so no file
+// is written.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -9,13 +10,9 @@
 #include "host/script/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static panelhost::Host host(panelhost::HostOptions{.modules_dir = "/nonexistent"});
-  static std::ostringstream trace;
-  static std::ostringstream errors;
-  static panelhost::ScriptRunner runner(host, trace, errors);
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  std::vector<panelhost::ScriptLine> lines;
+  std::vector<panelhost::ScriptCommand> commands;
   std::string error;
-  if (panelhost::split_script(in, lines, error)) runner.check(lines, error);
+  if (!panelhost::parse_script(in, commands, error) && error.empty()) __builtin_trap();
   return 0;
 }
