@@ -147,6 +147,9 @@ TEST(Soak, AMillionTicksOfTheWholePanelWithRandomInputAndReloads) {
       if (soak.pick(20) == 0) soak.act();
       soak.host().tick();
       if (tick % kReloadEvery == 0) {
+        // Gone before the unload, so what is found after it was written by it.
+        fs::remove(dir / "fueltotalizer1.dat");
+        fs::remove(dir / "vintra_toebrakes.dat");
         soak.host().unload();
         expect_stored_files(dir, tick);
         if (HasFatalFailure()) break;
