@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "host/script/trace.h"
+#include "host/sim/model/model_settings.h"
 
 namespace panelhost {
 namespace {
 
 enum class Cmd : uint8_t {
   Module, Gauge, Set, Seti, Calc, Tick, Click, Drag, Hold, Wheel, Unload, Model, Print, Expect,
-  Render,
+  Render, Release,
 };
 
 struct CommandSpec {
@@ -38,11 +39,19 @@ constexpr CommandSpec kCommands[] = {
     {"hold", Cmd::Hold, 4, 4, true},
     {"wheel", Cmd::Wheel, 4, 4, true},
     {"unload", Cmd::Unload, 0, 0, true},
-    {"model", Cmd::Model, 1, 1, false},
+    {"model", Cmd::Model, 1, 4, false},
     {"print", Cmd::Print, 1, 2, false},
     {"expect", Cmd::Expect, 2, 6, false},
     {"render", Cmd::Render, 1, 2, false},
+    {"release", Cmd::Release, 1, 1, false},
 };
+
+// The words of a `model` line after the command, for the model's settings.
+std::vector<std::string_view> setting_words(const std::vector<ScriptWord>& w) {
+  std::vector<std::string_view> words;
+  for (std::size_t i = 1; i < w.size(); ++i) words.emplace_back(w[i].text);
+  return words;
+}
 
 const CommandSpec* find_command(std::string_view name) {
   for (const CommandSpec& command_entry : kCommands) {
@@ -130,7 +139,12 @@ std::string check_arguments(Cmd cmd, const std::vector<ScriptWord>& w) {
       if (!is_word(w[4], "up") && !is_word(w[4], "down")) return "wheel turns up or down";
       return "";
     case Cmd::Model:
-      return is_word(w[1], "on") || is_word(w[1], "off") ? "" : "model is on or off";
+      if (n == 2 && (is_word(w[1], "on") || is_word(w[1], "off"))) return "";
+      return check_model_setting(setting_words(w));
+    case Cmd::Release:
+      // A token number, `all`, or a calculator expression in quotes.
+      if (w[1].quoted || is_word(w[1], "all") || parse_integer(w[1].text, u32)) return "";
+      return "release takes a token, all, or an expression in quotes";
     case Cmd::Print:
       if (n == 2 && is_word(w[1], "sound")) return "";
       if (n == 3) {
@@ -302,14 +316,27 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
       case Cmd::Gauge:
         host_.place(w[1].text);
         break;
+      // A value a script sets stays: the model no longer drives it.
       case Cmd::Set:
         host_.sim().set_float(token(1), number(2));
+        host_.model().hold(token(1));
         break;
       case Cmd::Seti:
         host_.sim().set_int32(token(1), integer(2));
+        host_.model().hold(token(1));
         break;
       case Cmd::Calc:
         host_.sim().set_calculator(w[1].text, number(2));
+        host_.model().hold_calculator(w[1].text);
+        break;
+      case Cmd::Release:
+        if (w[1].quoted) {
+          host_.model().release_calculator(w[1].text);
+        } else if (w[1].text == "all") {
+          host_.model().release_all();
+        } else {
+          host_.model().release(token(1));
+        }
         break;
       case Cmd::Tick:
         host_.tick(w.size() > 1 ? token(1) : 1);
@@ -333,7 +360,11 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
         host_.unload();
         break;
       case Cmd::Model:
-        host_.set_model_enabled(w[1].text == "on");
+        if (w.size() == 2 && (w[1].text == "on" || w[1].text == "off")) {
+          host_.set_model_enabled(w[1].text == "on");
+        } else {
+          apply_model_setting(host_.model(), setting_words(w));
+        }
         break;
       case Cmd::Print:
         if (w.size() == 3) {

@@ -1,4 +1,4 @@
-#include "host/sim/aircraft_model.h"
+#include "host/sim/model/key_effects.h"
 
 #include <algorithm>
 #include <iterator>
@@ -18,6 +18,11 @@ constexpr double kFlapHandleStep = 8192;
 
 constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 
+// Toe-brake pedals (tokens 786 and 784, radians): the deflection a pedal
+// reports when it is pushed to its stop, which the toe-brake gauge's
+// calibration takes as the pedal's full travel.
+constexpr double kPedalFullDeflection = 0.35;
+
 // Sorted by event id; several rules may share one event and apply in table
 // order (a handle moves before its surface sets off after it).
 constexpr ModelRule kRules[] = {
@@ -28,6 +33,14 @@ constexpr ModelRule kRules[] = {
      .step = 128},
     {.event = 65599, .effect = ModelEffect::StepTowards, .token = 329, .target = 16383,
      .step = 128},
+    // Toe-brake calibration, answered as a set of pedals would: both pedals
+    // centred (deflections exactly 0), pedal 2 and pedal 1 pushed to their stop.
+    {.event = 65612, .effect = ModelEffect::SetTarget, .token = 786, .target = 0},
+    {.event = 65612, .effect = ModelEffect::SetTarget, .token = 784, .target = 0},
+    {.event = 65613, .effect = ModelEffect::SetTarget, .token = 784,
+     .target = kPedalFullDeflection},
+    {.event = 65690, .effect = ModelEffect::SetTarget, .token = 786,
+     .target = kPedalFullDeflection},
     {.event = 65697, .effect = ModelEffect::SetFloat, .token = 128},  // both power levers
     {.event = 65697, .effect = ModelEffect::SetFloat, .token = 163},
     // Flaps down a detent; the flaps follow.
@@ -160,9 +173,7 @@ int apply_key_event(SimState& sim, uint32_t event, int32_t value) {
   return static_cast<int>(last - first);
 }
 
-void advance_aircraft_model(SimState& sim) { sim.advance_travels(); }
-
-void prepare_model_tokens(SimState& sim) {
+void prepare_key_effect_tokens(SimState& sim) {
   for (const ModelRule& rule : kRules) {
     if (!sim.has_token(rule.token)) sim.set_float(rule.token, 0.0);
   }
