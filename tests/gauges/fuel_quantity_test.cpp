@@ -269,6 +269,8 @@ void PrintTo(const LampCase& c, std::ostream* out) { *out << c.gauge; }
 class LampTest : public ::testing::TestWithParam<LampCase> {
  protected:
   LampTest() : host_(paneltest::real_modules()) {
+    // The tank quantities are the test's alone: no aircraft model fills them.
+    host_.set_model_enabled(false);
     host_.sim().set_float(769, 1);
     host_.sim().set_float(1, 1);
     host_.place(GetParam().gauge);
