@@ -139,7 +139,7 @@ std::string check_arguments(Cmd cmd, const std::vector<ScriptWord>& w) {
       if (!is_word(w[4], "up") && !is_word(w[4], "down")) return "wheel turns up or down";
       return "";
     case Cmd::Model:
-      if (n == 2 && (is_word(w[1], "on") || is_word(w[1], "off"))) return "";
+      if (n == 2) return is_word(w[1], "on") || is_word(w[1], "off") ? "" : "model is on or off";
       return check_model_setting(setting_words(w));
     case Cmd::Release:
       // A token number, `all`, or a calculator expression in quotes.

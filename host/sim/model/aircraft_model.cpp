@@ -95,9 +95,10 @@ enum : int {
   kOutTotalFuel,    // 791 fuel on board, pounds
   kOutBattery,      // 364 battery on line: 1.0 with panel power (BATT light out)
   kOutPitotHeat,    // 13  pitot heater: on with a generator on line (PITOT HTR 1 light out)
+  kOutLamps,        // 1   instrument lamps and indicators powered: 1.0 with the bus live
   kOutEngines,
 };
-constexpr uint32_t kAircraftTokens[] = {769, 5, 604, 60, 291, 297, 791, 364, 13};
+constexpr uint32_t kAircraftTokens[] = {769, 5, 604, 60, 291, 297, 791, 364, 13, 1};
 static_assert(std::size(kAircraftTokens) == kOutEngines);
 
 // Tokens of one engine the model writes, in output order.
@@ -361,6 +362,7 @@ void AircraftModel::advance(SimState& sim) {
   write_calculator(sim, 0, tanks_[tank_index(Tank::LeftExternal)] / kExternalCapacity * 100);
   write_calculator(sim, 1, tanks_[tank_index(Tank::RightExternal)] / kExternalCapacity * 100);
   write(sim, kOutBattery, bus ? 1.0 : 0.0);
+  write(sim, kOutLamps, bus ? 1.0 : 0.0);
   const bool generator = engines_[0].generator || engines_[1].generator;
   write(sim, kOutPitotHeat, bus && generator ? 1.0 : 0.0);
 }
