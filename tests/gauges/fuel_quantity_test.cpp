@@ -412,6 +412,7 @@ TEST(FuelQuantity, AnnunciatorLampTestLightsEveryLampWhileToken1IsSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Host host(paneltest::real_modules());
+    host.set_model_enabled(false);  // token 1 and the tanks are the test's alone
     host.sim().set_float(769, 1);
     host.sim().set_float(1, c.token1);
     host.sim().set_float(291, c.left_percent * kPercent);
