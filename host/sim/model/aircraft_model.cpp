@@ -287,25 +287,31 @@ void AircraftModel::notice_outside_writes(const SimState& sim) {
   }
 }
 
+// The token is written only when its value changes: at the start of the
+// tick it held what the model last wrote (notice_outside_writes), so an
+// unchanged value is already in place.
 void AircraftModel::write(SimState& sim, int output, double value) {
   Output& out = outputs_[output];
-  if (out.held) return;
+  const uint64_t bits = bits_of(value);
+  if (out.held || (bits == out.bits && out.type == TokenType::Float64)) return;
   sim.set_float(kOutputTokens[output], value);
-  out.bits = bits_of(value);
+  out.bits = bits;
   out.type = TokenType::Float64;
 }
 
 void AircraftModel::write_int32(SimState& sim, int output, int32_t value) {
   Output& out = outputs_[output];
-  if (out.held) return;
+  uint32_t low;
+  std::memcpy(&low, &value, sizeof low);
+  if (out.held || (low == out.bits && out.type == TokenType::Int32)) return;
   sim.set_int32(kOutputTokens[output], value);
-  out.bits = sim.token(kOutputTokens[output]).bits;
+  out.bits = low;  // the first four bytes; the rest zero
   out.type = TokenType::Int32;
 }
 
 void AircraftModel::write_calculator(SimState& sim, int index, double value) {
   CalculatorOutput& out = calculators_[index];
-  if (out.held) return;
+  if (out.held || bits_of(value) == bits_of(out.value)) return;
   sim.set_calculator(kExternalLevel[index], value);
   out.value = value;
 }
