@@ -69,11 +69,11 @@ TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
     for (int tick = 0; tick < 1500; ++tick) {
       model.advance(sim);
       if (tick < 600) model.key_event(sim, 65932, 1);  // starter
-      if (tick == 60) sim.set_float(130, 164);        // fuel on: light-off
+      if (tick == 60) sim.set_float(130, 164);         // fuel on: light-off
       if (tick == 600) model.key_event(sim, 65932, 0);
-      if (tick == 900) sim.set_float(128, 8000);      // power up
+      if (tick == 900) sim.set_float(128, 8000);  // power up
       if (tick == 1000) model.set_fault(ModelFault::FuelLeak, Side::Left, true);
-      if (tick == 1200) sim.set_float(130, 0);        // shutdown
+      if (tick == 1200) sim.set_float(130, 0);  // shutdown
     }
   });
   EXPECT_EQ(during, 0);

@@ -20,9 +20,9 @@ namespace {
 
 using namespace panelhost;
 
-constexpr uint32_t kLeftNg = 624, kLeftItt = 631, kLeftTorque = 140, kLeftRpm = 700,
-                   kLeftOil = 148, kLeftRunning = 131, kLeftGenerator = 566,
-                   kLeftFuelPressure = 639, kLeftIgnition = 132;
+constexpr uint32_t kLeftNg = 624, kLeftItt = 631, kLeftTorque = 140, kLeftRpm = 700, kLeftOil = 148,
+                   kLeftRunning = 131, kLeftGenerator = 566, kLeftFuelPressure = 639,
+                   kLeftIgnition = 132;
 constexpr uint32_t kLeftCondition = 130, kLeftSelector = 307, kLeftLpCock = 895,
                    kLeftPowerLever = 128, kLeftPropLever = 129;
 constexpr uint32_t kLeftStartEvent = 65932;
@@ -237,7 +237,8 @@ TEST_F(ModelTest, HeldTokensStayUntilReleased) {
 TEST_F(ModelTest, SameInputsGiveTheSameTokens) {
   start_left();
   std::vector<uint64_t> first;
-  for (const uint32_t token : AircraftModel::output_tokens()) first.push_back(sim_.token(token).bits);
+  for (const uint32_t token : AircraftModel::output_tokens())
+    first.push_back(sim_.token(token).bits);
   reset();
   start_left();
   std::size_t i = 0;
@@ -296,14 +297,14 @@ TEST(ModelScript, SettingsAndReleaseAreCheckedBeforeAnythingRuns) {
 TEST(ModelScript, SetHoldsUntilReleaseAndSettingsReachTheModel) {
   Host host(paneltest::real_modules());
   const ScriptRun run = run_script(host,
-                             "model power on\n"
-                             "model oat -10\n"
-                             "model fuel left_ext 110\n"
-                             "model fault generator right on\n"
-                             "set 631 1000\n"
-                             "tick 5\n"
-                             "release 631\n"
-                             "tick 400\n");
+                                   "model power on\n"
+                                   "model oat -10\n"
+                                   "model fuel left_ext 110\n"
+                                   "model fault generator right on\n"
+                                   "set 631 1000\n"
+                                   "tick 5\n"
+                                   "release 631\n"
+                                   "tick 400\n");
   ASSERT_EQ(run.status, kScriptPassed) << run.errors;
   EXPECT_TRUE(host.model().panel_power());
   EXPECT_EQ(host.sim().number(769), 1.0);

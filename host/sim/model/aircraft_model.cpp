@@ -10,92 +10,160 @@ namespace panelhost {
 namespace {
 
 // ---- The model's figures ---------------------------------------------------------
-// One line a figure: its value, unit, the tokens it drives (left / right engine
-// where there are two) and the behaviour it gives. Plausible values for a small
-// twin turboprop of about 450 shaft horsepower a side.
-//
-//    name                             value       unit      token(s)  behaviour
-constexpr double kTickSeconds        = 1.0 / 18;  // s       all       one panel tick: the panel updates 18 times a second
-// Electrics
-constexpr double kGeneratorOnNg      = 52;        // %       566 576   a generator comes on line above this Ng, once its starter is off (GEN light out)
-constexpr double kGeneratorOffNg     = 48;        // %       566 576   and drops off line below this Ng (GEN light on)
-// Starting
-constexpr double kStarterMaxNg       = 22;        // %       624 643   Ng the starter alone spools the gas generator towards
-constexpr double kStarterSpoolTime   = 2.5;       // s       624 643   time constant of the starter's spool-up
-constexpr double kStarterCutOutNg    = 50;        // %       563 573   the starter drops out above this Ng until the switch leaves START
-constexpr double kStarterPropRpm     = 150;       // RPM     700 708   the free propeller turning in the gas flow at full starter speed
-constexpr double kLightOffNg         = 12;        // %       131 166   lowest Ng at which fuel and ignition light the engine
-constexpr double kRunDetent          = 164;       // lever   130 165   condition lever at its run detent: fuel to the nozzles
-constexpr double kStartFuelFlow      = 60;        // lb/h    421 460   fuel flow into a turning engine not yet alight
-// Gas generator
-constexpr double kIdleNg             = 58;        // %       624 643   ground idle Ng, power lever at idle (0)
-constexpr double kMaxNg              = 101;       // %       624 643   Ng at full power (power lever 16384)
-constexpr double kFullReverseLever   = 4920;      // lever   128 163   depth of the reverse range (negative lever positions)
-constexpr double kReverseMaxPower    = 0.6;       // share   624 643   power full reverse asks of the engine, of the forward range
-constexpr double kNgTime             = 1.5;       // s       624 643   time constant of Ng following the power lever
-constexpr double kAccelerationRate   = 4;         // %/s     624 643   fastest Ng climb of a running engine (start, slam)
-constexpr double kRundownTime        = 7;         // s       624 643   time constant of Ng running down after shutdown
-constexpr double kRundownMinRate     = 0.4;       // %/s     624 643   slowest Ng rundown, so that the gas generator comes to rest
-// Inter-turbine temperature
-constexpr double kIttIdleRise        = 520;       // degC    631 650   ITT above outside air of an engine at idle (535 degC at 15 degC)
-constexpr double kIttPowerRise       = 230;       // degC    631 650   further ITT rise at full power (765 degC at 15 degC)
-constexpr double kIttLightOffBoost   = 330;       // degC    631 650   transient above the steady ITT at light-off: the start peak (about 760 degC)
-constexpr double kIttBoostTime       = 5;         // s       631 650   decay time constant of that transient: the settling after the peak
-constexpr double kHotStartRise       = 300;       // degC/s  631 650   extra transient for each second fuel flowed before light-off (hot start)
-constexpr double kIttRiseTime        = 0.8;       // s       631 650   time constant of a rising ITT
-constexpr double kIttFallTime        = 4;         // s       631 650   time constant of a falling ITT (cooling after shutdown)
-constexpr double kIttMax             = 1300;      // degC    631 650   hottest the model lets an engine get
-constexpr double kFireItt            = 1180;      // degC    631 650   ITT of an engine on fire (over the gauges' 1085 limit: FIRE light)
-// Power and torque
-constexpr double kIdleShaftPower     = 45;        // shp     140 175   shaft power at ground idle
-constexpr double kMaxShaftPower      = 440;       // shp     140 175   shaft power at full power (about 1150 lb ft at 2000 RPM)
-constexpr double kTorqueConstant     = 5252;      // lbft.rpm/shp 140 175 torque = shaft power x 5252 / propeller RPM
-constexpr double kTorqueMinRpm       = 400;       // RPM     140 175   below this the propeller's speed no longer divides the torque
-constexpr double kFeatheredShare     = 0.3;       // share   140 175   part of the power a feathered propeller absorbs
-// Propeller
-constexpr double kGovernorMinRpm     = 1500;      // RPM     700 708   governor setting, propeller lever at 0
-constexpr double kGovernorMaxRpm     = 2000;      // RPM     700 708   governor setting, propeller lever at the top of its strip
-constexpr double kGovernorFullLever  = 12288;     // lever   129 164   propeller lever of the highest governor setting
-constexpr double kFeatherLever       = -2048;     // lever   129 164   at or below this the propeller is feathered
-constexpr double kGovernorMinOil     = 4000;      // lb/ft2  700 708   below this oil pressure the governor cannot hold pitch: feathered
-constexpr double kFineRpmAtIdle      = 1150;      // RPM     700 708   fine pitch at idle: the power turns the propeller below the governor
-constexpr double kFineRpmAtMax       = 2300;      // RPM     700 708   fine pitch at full power, above the governor, which holds it
-constexpr double kReverseGovernor    = 0.95;      // share   700 708   reverse: the governor holds this share of its setting
-constexpr double kFeatheredIdleRpm   = 550;       // RPM     700 708   feathered propeller at idle
-constexpr double kFeatheredPowerRpm  = 300;       // RPM     700 708   feathered propeller: further RPM at full power
-constexpr double kPropTime           = 2;         // s       700 708   time constant of the propeller's speed (wind-up and rundown)
-constexpr double kFeatherBlade       = 1.5;       // rad     703 711   blade angle feathered
-constexpr double kFineBlade          = 0.21;      // rad     703 711   blade angle at the fine-pitch stop
-constexpr double kCoarseBladeRise    = 0.55;      // rad     703 711   blade angle the governor adds at full power
-constexpr double kReverseBlade       = -0.25;     // rad     703 711   blade angle in full reverse (below 0.01745: BETA light)
-constexpr double kBladeRate          = 0.6;       // rad/s   703 711   pitch change rate
-// Fuel flow and oil
-constexpr double kIdleFuelFlow       = 115;       // lb/h    421 460   fuel flow at idle
-constexpr double kMaxFuelFlow        = 390;       // lb/h    421 460   fuel flow at full power
-constexpr double kOilFullPressure    = 12000;     // lb/ft2  148 183   oil pressure (83 psi) from kOilFullNg up; OIL LO PRESS out above 6000
-constexpr double kOilFullNg          = 50;        // %       148 183   Ng of full oil pressure, linear below (light out at 25 %)
-constexpr double kOilTime            = 1;         // s       148 183   time constant of oil pressure
-// Fuel system
-constexpr double kMainUnitsPerPound  = 9274.3;    // 1/lb    291 297   main tank quantity token units a pound (8388608 full)
-constexpr double kMainCapacity       = 8388608 / kMainUnitsPerPound;  // lb 291 297 a main tank: 904.5 lb
-constexpr double kExternalCapacity   = 220;       // lb      ext. %    an external tank; its level expression reads percent of this
-constexpr double kSuctionNg          = 40;        // %       131 166   above this Ng the engine-driven pump draws fuel with no boost pump
-constexpr double kLeakRate           = 1.5;       // lb/s    291 297   fuel a leaking main tank loses
-// Ground
-constexpr double kOnGround           = 1;         // -       60        the toe brakes' gate: the aircraft stands on its wheels
+// Every figure of the model, in one table: the behaviour it gives, then its
+// value with its unit and the tokens it drives (left engine, right engine).
+// Plausible values for a small twin turboprop of about 450 shaft horsepower a
+// side.
+
+// One panel tick: the panel updates 18 times a second.
+constexpr double kTickSeconds = 1.0 / 18;  // s; every token the model writes
+
+// -- Electrics --
+// A generator comes on line above this Ng, once its starter is off (GEN light out).
+constexpr double kGeneratorOnNg = 52;  // %; tokens 566 576
+// And drops off line below this Ng (GEN light on).
+constexpr double kGeneratorOffNg = 48;  // %; tokens 566 576
+
+// -- Starting --
+// Ng the starter alone spools the gas generator towards.
+constexpr double kStarterMaxNg = 22;  // %; tokens 624 643
+// Time constant of the starter's spool-up.
+constexpr double kStarterSpoolTime = 2.5;  // s; tokens 624 643
+// The starter drops out above this Ng until the switch leaves START.
+constexpr double kStarterCutOutNg = 50;  // %; tokens 563 573
+// The free propeller turning in the gas flow at full starter speed.
+constexpr double kStarterPropRpm = 150;  // RPM; tokens 700 708
+// Lowest Ng at which fuel and ignition light the engine.
+constexpr double kLightOffNg = 12;  // %; tokens 131 166
+// Condition lever at its run detent: fuel to the nozzles.
+constexpr double kRunDetent = 164;  // lever; tokens 130 165
+// Fuel flow into a turning engine not yet alight.
+constexpr double kStartFuelFlow = 60;  // lb/h; tokens 421 460
+
+// -- Gas generator --
+// Ground idle Ng, power lever at idle (0).
+constexpr double kIdleNg = 58;  // %; tokens 624 643
+// Ng at full power (power lever 16384).
+constexpr double kMaxNg = 101;  // %; tokens 624 643
+// Depth of the reverse range (negative lever positions).
+constexpr double kFullReverseLever = 4920;  // lever; tokens 128 163
+// Power full reverse asks of the engine, of the forward range.
+constexpr double kReverseMaxPower = 0.6;  // share; tokens 624 643
+// Time constant of Ng following the power lever.
+constexpr double kNgTime = 1.5;  // s; tokens 624 643
+// Fastest Ng climb of a running engine (start, slam).
+constexpr double kAccelerationRate = 4;  // %/s; tokens 624 643
+// Time constant of Ng running down after shutdown.
+constexpr double kRundownTime = 7;  // s; tokens 624 643
+// Slowest Ng rundown, so that the gas generator comes to rest.
+constexpr double kRundownMinRate = 0.4;  // %/s; tokens 624 643
+
+// -- Inter-turbine temperature --
+// ITT above outside air of an engine at idle (535 degC at 15 degC).
+constexpr double kIttIdleRise = 520;  // degC; tokens 631 650
+// Further ITT rise at full power (765 degC at 15 degC).
+constexpr double kIttPowerRise = 230;  // degC; tokens 631 650
+// Transient above the steady ITT at light-off: the start peak (about 740 degC).
+constexpr double kIttLightOffBoost = 330;  // degC; tokens 631 650
+// Decay time constant of that transient: the settling after the peak.
+constexpr double kIttBoostTime = 5;  // s; tokens 631 650
+// Extra transient for each second fuel flowed before light-off (hot start).
+constexpr double kHotStartRise = 300;  // degC/s; tokens 631 650
+// Time constant of a rising ITT.
+constexpr double kIttRiseTime = 0.8;  // s; tokens 631 650
+// Time constant of a falling ITT (cooling after shutdown).
+constexpr double kIttFallTime = 4;  // s; tokens 631 650
+// Hottest the model lets an engine get.
+constexpr double kIttMax = 1300;  // degC; tokens 631 650
+// ITT of an engine on fire (over the gauges' 1085 limit: FIRE light).
+constexpr double kFireItt = 1180;  // degC; tokens 631 650
+
+// -- Power and torque --
+// Shaft power at ground idle.
+constexpr double kIdleShaftPower = 45;  // shp; tokens 140 175
+// Shaft power at full power (about 1150 lb ft at 2000 RPM).
+constexpr double kMaxShaftPower = 440;  // shp; tokens 140 175
+// Torque = shaft power x 5252 / propeller RPM.
+constexpr double kTorqueConstant = 5252;  // lb ft RPM/shp; tokens 140 175
+// Below this the propeller's speed no longer divides the torque.
+constexpr double kTorqueMinRpm = 400;  // RPM; tokens 140 175
+// Part of the power a feathered propeller absorbs.
+constexpr double kFeatheredShare = 0.3;  // share; tokens 140 175
+
+// -- Propeller --
+// Governor setting, propeller lever at 0.
+constexpr double kGovernorMinRpm = 1500;  // RPM; tokens 700 708
+// Governor setting, propeller lever at the top of its strip.
+constexpr double kGovernorMaxRpm = 2000;  // RPM; tokens 700 708
+// Propeller lever of the highest governor setting.
+constexpr double kGovernorFullLever = 12288;  // lever; tokens 129 164
+// At or below this the propeller is feathered.
+constexpr double kFeatherLever = -2048;  // lever; tokens 129 164
+// Below this oil pressure the governor cannot hold pitch: feathered.
+constexpr double kGovernorMinOil = 4000;  // lb/ft2; tokens 700 708
+// Fine pitch at idle: the power turns the propeller below the governor.
+constexpr double kFineRpmAtIdle = 1150;  // RPM; tokens 700 708
+// Fine pitch at full power, above the governor, which holds it.
+constexpr double kFineRpmAtMax = 2300;  // RPM; tokens 700 708
+// Reverse: the governor holds this share of its setting.
+constexpr double kReverseGovernor = 0.95;  // share; tokens 700 708
+// Feathered propeller at idle.
+constexpr double kFeatheredIdleRpm = 550;  // RPM; tokens 700 708
+// Feathered propeller: further RPM at full power.
+constexpr double kFeatheredPowerRpm = 300;  // RPM; tokens 700 708
+// Time constant of the propeller's speed (wind-up and rundown).
+constexpr double kPropTime = 2;  // s; tokens 700 708
+// Blade angle feathered.
+constexpr double kFeatherBlade = 1.5;  // rad; tokens 703 711
+// Blade angle at the fine-pitch stop.
+constexpr double kFineBlade = 0.21;  // rad; tokens 703 711
+// Blade angle the governor adds at full power.
+constexpr double kCoarseBladeRise = 0.55;  // rad; tokens 703 711
+// Blade angle in full reverse (below 0.01745: BETA light).
+constexpr double kReverseBlade = -0.25;  // rad; tokens 703 711
+// Pitch change rate.
+constexpr double kBladeRate = 0.6;  // rad/s; tokens 703 711
+
+// -- Fuel flow and oil --
+// Fuel flow at idle.
+constexpr double kIdleFuelFlow = 115;  // lb/h; tokens 421 460
+// Fuel flow at full power.
+constexpr double kMaxFuelFlow = 390;  // lb/h; tokens 421 460
+// Oil pressure (83 psi) from kOilFullNg up; OIL LO PRESS out above 6000.
+constexpr double kOilFullPressure = 12000;  // lb/ft2; tokens 148 183
+// Ng of full oil pressure, linear below (light out at 25 %).
+constexpr double kOilFullNg = 50;  // %; tokens 148 183
+// Time constant of oil pressure.
+constexpr double kOilTime = 1;  // s; tokens 148 183
+
+// -- Fuel system --
+// Main tank quantity token units a pound (8388608 full).
+constexpr double kMainUnitsPerPound = 9274.3;  // 1/lb; tokens 291 297
+// A main tank: 904.5 lb.
+constexpr double kMainCapacity = 8388608 / kMainUnitsPerPound;  // lb; tokens 291 297
+// An external tank; its level expression reads percent of this.
+constexpr double kExternalCapacity = 220;  // lb; the external tank level expressions
+// Above this Ng the engine-driven pump draws fuel with no boost pump.
+constexpr double kSuctionNg = 40;  // %; tokens 131 166
+// Fuel a leaking main tank loses.
+constexpr double kLeakRate = 1.5;  // lb/s; tokens 291 297
+
+// -- Ground --
+// The toe brakes' gate: the aircraft stands on its wheels.
+constexpr double kOnGround = 1;  // -; tokens 60
 
 // Tokens of the aircraft as a whole the model writes, in output order.
 enum : int {
-  kOutPower,        // 769 panel power, exactly 1.0 when on
-  kOutClock,        // 5   simulation seconds: paces the totalizer's counting
-  kOutFlashClock,   // 604 simulation seconds: paces the master warning flash and tone
-  kOutOnGround,     // 60  1.0 on the ground
-  kOutLeftMain,     // 291 left main tank, 8388608 = full
-  kOutRightMain,    // 297 right main tank
-  kOutTotalFuel,    // 791 fuel on board, pounds
-  kOutBattery,      // 364 battery on line: 1.0 with panel power (BATT light out)
-  kOutPitotHeat,    // 13  pitot heater: on with a generator on line (PITOT HTR 1 light out)
-  kOutLamps,        // 1   instrument lamps and indicators powered: 1.0 with the bus live
+  kOutPower,       // 769 panel power, exactly 1.0 when on
+  kOutClock,       // 5   simulation seconds: paces the totalizer's counting
+  kOutFlashClock,  // 604 simulation seconds: paces the master warning flash and tone
+  kOutOnGround,    // 60  1.0 on the ground
+  kOutLeftMain,    // 291 left main tank, 8388608 = full
+  kOutRightMain,   // 297 right main tank
+  kOutTotalFuel,   // 791 fuel on board, pounds
+  kOutBattery,     // 364 battery on line: 1.0 with panel power (BATT light out)
+  kOutPitotHeat,   // 13  pitot heater: on with a generator on line (PITOT HTR 1 light out)
+  kOutLamps,       // 1   instrument lamps and indicators powered: 1.0 with the bus live
   kOutEngines,
 };
 constexpr uint32_t kAircraftTokens[] = {769, 5, 604, 60, 291, 297, 791, 364, 13, 1};
@@ -138,14 +206,14 @@ constexpr std::array<uint32_t, kOutputCount> kOutputTokens = make_output_tokens(
 
 // Cockpit inputs of each engine the model reads.
 struct EngineInputs {
-  uint32_t power_lever;    // -4920 (full reverse) .. 0 (idle) .. 16384 (full power)
-  uint32_t prop_lever;     // -4096 (feather) .. 16384
-  uint32_t condition;      // 0 cut-off, 164 run
-  uint32_t selector;       // tank code, 32-bit integer
-  uint32_t boost_pump_2;   // non-zero: on
-  uint32_t lp_cock;        // non-zero: open
-  uint32_t start_event;    // value 1 while at START, 0 back at OFF
-  uint32_t ignition_event; // while at MAN. IGNITION
+  uint32_t power_lever;     // -4920 (full reverse) .. 0 (idle) .. 16384 (full power)
+  uint32_t prop_lever;      // -4096 (feather) .. 16384
+  uint32_t condition;       // 0 cut-off, 164 run
+  uint32_t selector;        // tank code, 32-bit integer
+  uint32_t boost_pump_2;    // non-zero: on
+  uint32_t lp_cock;         // non-zero: open
+  uint32_t start_event;     // value 1 while at START, 0 back at OFF
+  uint32_t ignition_event;  // while at MAN. IGNITION
 };
 constexpr EngineInputs kInputs[2] = {
     {128, 129, 130, 307, 891, 895, 65932, 65930},
@@ -418,8 +486,8 @@ void AircraftModel::feed_engines(const SimState& sim, bool bus) {
     };
     const bool pumps_work = bus && !fault(ModelFault::BoostPumpStuck, static_cast<Side>(side));
     const bool pump_1 = pumps_work && with_fuel > 0;
-    const bool pump_2 = pumps_work && sim.number(kInputs[side].boost_pump_2) != 0 &&
-                        has_fuel(kOwnMain[side]);
+    const bool pump_2 =
+        pumps_work && sim.number(kInputs[side].boost_pump_2) != 0 && has_fuel(kOwnMain[side]);
     if (pump_1) {
       draw_selected();
     } else if (pump_2) {
@@ -515,9 +583,8 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus) {
   e.blade_angle = std::clamp(blade_target, e.blade_angle - blade_step, e.blade_angle + blade_step);
 
   // Power, torque, fuel flow.
-  const double shaft = e.running ? kIdleShaftPower * idle_share +
-                                       (kMaxShaftPower - kIdleShaftPower) * power
-                                 : 0.0;
+  const double shaft =
+      e.running ? kIdleShaftPower * idle_share + (kMaxShaftPower - kIdleShaftPower) * power : 0.0;
   e.shaft_power = feathered ? shaft * kFeatheredShare : shaft;
   e.torque = e.shaft_power * kTorqueConstant / std::max(e.prop_rpm, kTorqueMinRpm);
   if (e.running) {

@@ -36,21 +36,21 @@ inline constexpr int kFaultCount = 4;
 
 // What one engine is doing, in the units of its instruments.
 struct EngineState {
-  double ng = 0;             // gas generator speed, percent
-  double itt = 15;           // inter-turbine temperature, degrees C
-  double start_boost = 0;    // degrees C of light-off transient still above the steady ITT
-  double prop_rpm = 0;       // propeller, RPM
-  double shaft_power = 0;    // shaft horsepower delivered to the propeller
-  double torque = 0;         // lb ft
-  double fuel_flow = 0;      // lb/h
-  double oil = 0;            // oil pressure, lb per square foot
-  double blade_angle = 1.5;  // propeller blade angle, radians (at rest: feathered)
-  double pooled_fuel = 0;    // seconds of fuel sprayed into a combustor not yet alight
-  bool running = false;      // combustion
-  bool starter = false;      // starter motor turning the gas generator
+  double ng = 0;                 // gas generator speed, percent
+  double itt = 15;               // inter-turbine temperature, degrees C
+  double start_boost = 0;        // degrees C of light-off transient still above the steady ITT
+  double prop_rpm = 0;           // propeller, RPM
+  double shaft_power = 0;        // shaft horsepower delivered to the propeller
+  double torque = 0;             // lb ft
+  double fuel_flow = 0;          // lb/h
+  double oil = 0;                // oil pressure, lb per square foot
+  double blade_angle = 1.5;      // propeller blade angle, radians (at rest: feathered)
+  double pooled_fuel = 0;        // seconds of fuel sprayed into a combustor not yet alight
+  bool running = false;          // combustion
+  bool starter = false;          // starter motor turning the gas generator
   bool starter_cut_out = false;  // the starter has dropped out above its cut-out speed
-  bool ignition = false;     // igniters firing
-  bool generator = false;    // generator on line
+  bool ignition = false;         // igniters firing
+  bool generator = false;        // generator on line
   bool fuel_pressure = false;    // a boost pump delivers to the engine
   bool fuel_at_engine = false;   // fuel reaches the engine's fuel control
   // Ticks left of the start switch's last START (or MAN. IGNITION) event: the

@@ -97,12 +97,14 @@ void apply_model_setting(AircraftModel& model, std::span<const std::string_view>
   } else if (what == "oat") {
     model.set_outside_air_temperature(finite_number(w[1]).value_or(15));
   } else if (what == "fuel") {
-    if (const TankName* tank = tank_of(w[1])) model.set_fuel(tank->tank, finite_number(w[2]).value_or(0));
+    if (const TankName* tank = tank_of(w[1]))
+      model.set_fuel(tank->tank, finite_number(w[2]).value_or(0));
   } else if (what == "fault") {
     if (w[1] == "clear") {
       model.clear_faults();
     } else if (const FaultName* fault = fault_of(w[1])) {
-      model.set_fault(fault->fault, side_of(w[2]).value_or(Side::Left), on_off(w[3]).value_or(false));
+      model.set_fault(fault->fault, side_of(w[2]).value_or(Side::Left),
+                      on_off(w[3]).value_or(false));
     }
   }
 }
