@@ -172,7 +172,7 @@ TEST_F(ModelTest, PowerAndPropellerLevers) {
   EXPECT_GT(sim_.number(kLeftNg), 80);
 }
 
-TEST_F(ModelTest, CrossfeedSelectorBurnsTheOtherSidesTank) {
+TEST_F(ModelTest, SelectorsCrossfeedAndTransfer) {
   start_left();
   const double left = sim_.number(kLeftMain), right = sim_.number(kRightMain);
   sim_.set_int32(kLeftSelector, 3);
@@ -181,6 +181,14 @@ TEST_F(ModelTest, CrossfeedSelectorBurnsTheOtherSidesTank) {
   // 115 lb/h for a minute, in tank units.
   EXPECT_NEAR(right - sim_.number(kRightMain), 115.0 / 60 * 9274.3, 200);
   EXPECT_EQ(sim_.number(kLeftRunning), 1.0);
+  // Transfer: the selector on external tank 1, whose level reads percent.
+  constexpr std::string_view kExternal1 = "(A:FUEL TANK EXTERNAL1 LEVEL,percent)";
+  model_.set_fuel(Tank::LeftExternal, 110);
+  sim_.set_int32(kLeftSelector, 9);
+  tick(60 * kTicksPerSecond);
+  EXPECT_NEAR(model_.fuel(Tank::LeftExternal), 110 - 115.0 / 60, 0.05);
+  EXPECT_NEAR(sim_.calculator(kExternal1), model_.fuel(Tank::LeftExternal) / 220 * 100, 1e-9);
+  EXPECT_EQ(sim_.number(kLeftMain), left);
 }
 
 TEST_F(ModelTest, Faults) {
