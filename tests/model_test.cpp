@@ -3,6 +3,7 @@
 // and the model's settings as script lines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,30 @@ TEST_F(ModelTest, PowerAndPropellerLevers) {
   tick(15 * kTicksPerSecond);
   EXPECT_LT(sim_.number(703), 0.01745);
   EXPECT_GT(sim_.number(kLeftNg), 80);
+}
+
+// Values that are no lever position or tank code at all (as a script may
+// set) leave the engine where it was and do not stay in its state.
+TEST_F(ModelTest, ValuesThatAreNoPositionDoNotSpoilTheEngine) {
+  start_left();
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+    SCOPED_TRACE(bad);
+    sim_.set_float(kLeftPowerLever, bad);
+    sim_.set_float(kLeftPropLever, bad);
+    sim_.set_float(kLeftSelector, bad);
+    model_.set_outside_air_temperature(bad);
+    tick(2 * kTicksPerSecond);
+    for (const uint32_t token : AircraftModel::output_tokens()) {
+      EXPECT_TRUE(std::isfinite(sim_.number(token))) << token;
+    }
+  }
+  sim_.set_float(kLeftPowerLever, 0);
+  sim_.set_float(kLeftPropLever, 12288);
+  sim_.set_int32(kLeftSelector, 2);
+  model_.set_outside_air_temperature(15);
+  tick(30 * kTicksPerSecond);
+  EXPECT_NEAR(sim_.number(kLeftNg), 58, 0.5);
+  EXPECT_NEAR(celsius(sim_.number(kLeftItt)), 535, 15);
 }
 
 TEST_F(ModelTest, SelectorsCrossfeedAndTransfer) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/numeric.h"
 #include "host/sim/model/key_effects.h"
 
 namespace panelhost {
@@ -242,6 +243,14 @@ uint64_t bits_of(double value) {
 
 double rankine(double celsius) { return (celsius + 273.15) / 0.5555556; }
 
+// A lever position as the model takes it: a value that is no position at all
+// (NaN, infinite, set by a script) counts as 0, so that it cannot spoil the
+// engine's state for good.
+double lever(const SimState& sim, uint32_t token) {
+  const double value = sim.number(token);
+  return std::isfinite(value) ? value : 0.0;
+}
+
 }  // namespace
 
 std::span<const uint32_t> AircraftModel::output_tokens() { return kOutputTokens; }
@@ -457,7 +466,7 @@ void AircraftModel::feed_engines(const SimState& sim, bool bus) {
     // The tanks a selector code draws from.
     Tank selected[2];
     int count = 0;
-    switch (static_cast<int>(sim.number(kInputs[side].selector))) {
+    switch (panel::saturating_truncate<int32_t>(sim.number(kInputs[side].selector))) {
       case 1:
         selected[count++] = Tank::LeftMain;
         selected[count++] = Tank::RightMain;
@@ -509,9 +518,9 @@ void AircraftModel::feed_engines(const SimState& sim, bool bus) {
 void AircraftModel::advance_engine(const SimState& sim, int side, bool bus) {
   EngineState& e = engines_[side];
   const EngineInputs& in = kInputs[side];
-  const double power_lever = sim.number(in.power_lever);
-  const double prop_lever = sim.number(in.prop_lever);
-  const double condition = sim.number(in.condition);
+  const double power_lever = lever(sim, in.power_lever);
+  const double prop_lever = lever(sim, in.prop_lever);
+  const double condition = lever(sim, in.condition);
 
   // The start switch: its event comes every update while it stands at START
   // or MAN. IGNITION, so a command lasts one tick.

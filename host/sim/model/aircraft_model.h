@@ -11,7 +11,9 @@
 // on held tokens, since those are the panel's own commands.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -77,7 +79,11 @@ class AircraftModel {
   // switch. Turning it on or off hands token 769 back to the model.
   void set_panel_power(bool on);
   bool panel_power() const { return panel_power_; }
-  void set_outside_air_temperature(double celsius) { outside_air_ = celsius; }
+  // Degrees Celsius, limited to the -60 to +60 an aircraft meets on the
+  // ground; a value that is not a number is ignored.
+  void set_outside_air_temperature(double celsius) {
+    if (!std::isnan(celsius)) outside_air_ = std::clamp(celsius, -60.0, 60.0);
+  }
   double outside_air_temperature() const { return outside_air_; }
   // Fuel in a tank, pounds, limited to the tank's capacity.
   void set_fuel(Tank tank, double pounds);
