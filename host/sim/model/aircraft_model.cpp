@@ -167,7 +167,9 @@ enum : int {
   kOutLamps,       // 1   instrument lamps and indicators powered: 1.0 with the bus live
   kOutEngines,
 };
-constexpr uint32_t kAircraftTokens[] = {769, 5, 604, 60, 291, 297, 791, 364, 13, 1};
+// Panel power: the gauges count the panel as powered only at exactly 1.0.
+constexpr uint32_t kPanelPowerToken = 769;
+constexpr uint32_t kAircraftTokens[] = {kPanelPowerToken, 5, 604, 60, 291, 297, 791, 364, 13, 1};
 static_assert(std::size(kAircraftTokens) == kOutEngines);
 
 // Tokens of one engine the model writes, in output order.
@@ -282,7 +284,7 @@ void AircraftModel::prepare(SimState& sim) {
 
 void AircraftModel::set_panel_power(bool on) {
   panel_power_ = on;
-  release(769);
+  release(kPanelPowerToken);
 }
 
 void AircraftModel::set_fuel(Tank tank, double pounds) {
@@ -424,7 +426,7 @@ void AircraftModel::advance(SimState& sim) {
   // Electrics: the bus is live while panel power reads exactly 1.0, whoever
   // set it.
   write(sim, kOutPower, panel_power_ ? 1.0 : 0.0);
-  const bool bus = sim.number(769) == 1.0;
+  const bool bus = sim.number(kPanelPowerToken) == 1.0;
 
   ++ticks_;
   const double seconds = static_cast<double>(ticks_) * kTickSeconds;
