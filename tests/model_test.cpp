@@ -347,6 +347,28 @@ TEST(ModelScript, SetHoldsUntilReleaseAndSettingsReachTheModel) {
   EXPECT_FALSE(host.model().held(631));
 }
 
+// The toe-brake gauge calibrates on the model alone: the pedals answer its
+// calibration events as real ones would, at their stop, then centred, and
+// from then on it sends nothing while they rest.
+TEST(ModelPanel, ToeBrakesCalibrateOnTheirOwn) {
+  const std::string root = ::testing::TempDir() + "/model_toebrakes";
+  std::filesystem::create_directories(root);
+  std::filesystem::current_path(root);  // the gauge's stored file lands here
+  {
+    Host host(paneltest::real_modules(root));
+    host.place("Vintra Toebrakes");
+    host.tick(3);
+    EXPECT_EQ(paneltest::keys_since(host, 0),
+              (std::vector<paneltest::Key>{{65690, 0}, {65613, 0}, {65612, 0}}));
+    EXPECT_EQ(host.sim().number(786), 0);
+    EXPECT_EQ(host.sim().number(784), 0);
+    host.tick(50);
+    EXPECT_EQ(paneltest::keys_since(host, 3).size(), 0u);
+  }
+  std::filesystem::current_path(PANEL_SOURCE_DIR);
+  std::filesystem::remove_all(root);
+}
+
 // The hot start procedure through the real gauges ends in the master warning
 // tone, and the same script gives the same trace twice.
 TEST(ModelScript, HotStartSoundsTheToneAndRunsTheSameTwice) {
