@@ -161,7 +161,7 @@ constexpr double kOnGround = 1;  // -; controls_active (60)
 // Tokens of the aircraft as a whole the model writes, in output order.
 enum : int {
   kOutPower,       // panel power: the gauges count the panel as powered only at exactly 1.0
-  kOutClock,       // simulation seconds: paces the totalizer's counting
+  kOutClock,       // seconds of the clock's minute, 0 to 59: paces the totalizer; 59 refreshes the speed card
   kOutFlashClock,  // simulation seconds: paces the master warning flash and tone
   kOutOnGround,    // 1.0 on the ground
   kOutLeftMain,    // left main tank, 8388608 = full
@@ -474,7 +474,9 @@ void AircraftModel::advance(SimState& sim) {
 
   ++ticks_;
   const double seconds = static_cast<double>(ticks_) * kTickSeconds;
-  write(sim, kOutClock, seconds);
+  // The clock's second hand: whole seconds of the minute, as the
+  // simulator's clock gives them.
+  write(sim, kOutClock, std::fmod(std::floor(seconds), 60.0));
   write(sim, kOutFlashClock, seconds);
   write(sim, kOutOnGround, kOnGround);
 
