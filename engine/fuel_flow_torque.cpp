@@ -88,7 +88,7 @@ constexpr FailureEntry kLeftTorqueFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
 constexpr FailureEntry kRightTorqueFailure[] = {{2, 2, 0}, {}};
 
 template <int S>
-double fuel_flow_update(Element* element) {
+double PANEL_CALL fuel_flow_update(Element* element) {
   double& d = *kFuelFlowDisplays[S];
   const double v = element->source.token.value;
   if (v > d - kFuelFlowSnap && v < d + kFuelFlowSnap) {
@@ -119,7 +119,7 @@ void watch_overtorque(TorqueSide& s, double v) {
 }
 
 template <int S>
-double torque_update(Element* element) {
+double PANEL_CALL torque_update(Element* element) {
   TorqueSide& s = kTorqueSides[S];
   const double v = element->source.token.value;
   lookup_var(&panel_power_var);
@@ -141,7 +141,7 @@ double torque_update(Element* element) {
 }
 
 template <int S>
-void torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   TorqueSide& s = kTorqueSides[S];
   if (s.overtorque_count > s.limit_constant) {
@@ -151,12 +151,12 @@ void torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
 }
 
 template <int S>
-double fuel_flow_reading(double, const void*) {
+double PANEL_CALL fuel_flow_reading(double, const void*) {
   return *kFuelFlowDisplays[S];
 }
 
 template <int S>
-double torque_reading(double, const void*) {
+double PANEL_CALL torque_reading(double, const void*) {
   return kTorqueSides[S].display;
 }
 

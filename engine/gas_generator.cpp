@@ -58,7 +58,7 @@ static_assert(kNgTable[0].value == kLowerStop, "the table starts at the needle's
 constexpr FailureEntry kNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
 
 template <int S>
-double needle_update(Element* element) {
+double PANEL_CALL needle_update(Element* element) {
   NgSide& s = kSides[S];
   const double v = element->source.token.value;
   lookup_var(&panel_power_var);
@@ -79,7 +79,7 @@ double needle_update(Element* element) {
 }
 
 template <int S>
-void service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   NgSide& s = kSides[S];
   if (s.condition_lever.value > kRunDetent)
@@ -87,7 +87,7 @@ void service(GaugeHeader*, uint32_t phase, uint32_t) {
 }
 
 template <int S>
-double tooltip_reading(double, const void*) {
+double PANEL_CALL tooltip_reading(double, const void*) {
   return kSides[S].display;
 }
 

@@ -32,7 +32,7 @@ constexpr uint32_t kLeverDrag = kMouseLeftSingle | kMouseLeftDrag;  // 0x2080000
 constexpr uint32_t kShownLever = 0x4003;
 constexpr uint32_t kHiddenLever = 0x40004003;
 
-void throttle_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL throttle_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInitialize:
       propeller_pre_initialize();
