@@ -57,3 +57,39 @@ file(GLOB STANDBY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standby/*.cpp)
 add_gauge_module(module_stby_ai QMRT_KX4_STBY_AI modules/qmrt_kx4_stby_ai.cpp ${STANDBY_SOURCES})
 set(PANEL_MODULE_TARGETS module_vintra_v2 module_vintra_wiper module_stby_ai)
 configure_file(${CMAKE_SOURCE_DIR}/art/resources.tsv ${PANEL_MODULES_DIR}/resources.tsv COPYONLY)
+
+# ---- The host, without the renderer -------------------------------------------------
+# Header-only libraries of the build machine, seen without the rest of its
+# include folder.
+set(PANEL_HEADER_VIEW ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${PANEL_HEADER_VIEW})
+foreach(header_dir CLI nlohmann)
+  file(CREATE_LINK /usr/include/${header_dir} ${PANEL_HEADER_VIEW}/${header_dir} SYMBOLIC)
+endforeach()
+
+# The host's side of the platform: the click-sound resolver and the software
+# sound device of the Linux backend, which the recorders of the modules'
+# imports (host/windows/) forward to.
+add_library(panelhost_platform STATIC
+  platform/linux/sim_paths.cpp platform/linux/sound_files.cpp platform/linux/sound_device.cpp)
+target_include_directories(panelhost_platform PUBLIC ${CMAKE_SOURCE_DIR})
+
+file(GLOB HOST_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/sim/*.cpp)
+file(GLOB HOST_PANEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/panel/*.cpp)
+file(GLOB HOST_SCRIPT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/script/*.cpp)
+file(GLOB HOST_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/windows/*.cpp)
+add_library(panelhost_sim STATIC ${HOST_SIM_SOURCES})
+target_include_directories(panelhost_sim PUBLIC ${CMAKE_SOURCE_DIR})
+add_library(panelhost_panel STATIC ${HOST_PANEL_SOURCES} ${HOST_WINDOWS_SOURCES})
+target_link_libraries(panelhost_panel PUBLIC panelhost_sim panelhost_platform user32)
+add_library(panelhost_script STATIC ${HOST_SCRIPT_SOURCES})
+target_include_directories(panelhost_script PUBLIC ${PANEL_HEADER_VIEW})
+target_link_libraries(panelhost_script PUBLIC panelhost_panel)
+add_library(panelhost_lib INTERFACE)
+target_link_libraries(panelhost_lib INTERFACE panelhost_script)
+
+add_executable(panelhost host/app/main.cpp)
+target_link_libraries(panelhost PRIVATE panelhost_lib)
+target_compile_definitions(panelhost PRIVATE PANEL_MODULES_DIR="${PANEL_MODULES_DIR}"
+                                             PANEL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
+add_dependencies(panelhost ${PANEL_MODULE_TARGETS})
