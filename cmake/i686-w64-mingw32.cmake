@@ -24,3 +24,6 @@ set(ENV{PKG_CONFIG_PATH} "")
 # intermediates and changes the last digits of the gauges' results.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
+# Programs of the target run under wine (tests and test discovery).
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -27,6 +27,23 @@ add_library(panel_core STATIC ${PANEL_CORE_SOURCES})
 target_include_directories(panel_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(panel_core PUBLIC panelplatform)
 
+# The modules' pictures, drawn by the Linux build (PANEL_NATIVE_BUILD, which
+# scripts/build-windows.sh makes first) and turned into bitmap resources.
+if(NOT PANEL_NATIVE_BUILD)
+  message(FATAL_ERROR "PANEL_NATIVE_BUILD must name the Linux build folder that draws the pictures")
+endif()
+function(add_bitmap_resources target module)
+  set(out_dir ${CMAKE_BINARY_DIR}/resources/${module})
+  file(MAKE_DIRECTORY ${out_dir})
+  add_custom_command(OUTPUT ${out_dir}/${module}.rc
+    COMMAND ${PANEL_NATIVE_BUILD}/bin/bitmap_resources ${CMAKE_SOURCE_DIR}/art/resources.tsv
+            ${PANEL_NATIVE_BUILD}/modules/${module}.res ${module} ${out_dir}
+    DEPENDS ${PANEL_NATIVE_BUILD}/modules/art.stamp ${PANEL_NATIVE_BUILD}/bin/bitmap_resources
+            ${CMAKE_SOURCE_DIR}/art/resources.tsv
+    COMMENT "Bitmap resources of ${module}")
+  target_sources(${target} PRIVATE ${out_dir}/${module}.rc)
+endfunction()
+
 # A gauge file: a DLL named as the panel configuration names the module, with
 # the .gau extension, exporting only Linkage and ImportTable (marked
 # __declspec(dllexport) in the module file; nothing else is exported) and
@@ -56,6 +73,9 @@ add_gauge_module(module_vintra_wiper Vintra.wiper modules/vintra_wiper.cpp ${WIP
 file(GLOB STANDBY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standby/*.cpp)
 add_gauge_module(module_stby_ai QMRT_KX4_STBY_AI modules/qmrt_kx4_stby_ai.cpp ${STANDBY_SOURCES})
 set(PANEL_MODULE_TARGETS module_vintra_v2 module_vintra_wiper module_stby_ai)
+add_bitmap_resources(module_vintra_v2 Vintra_V2)
+add_bitmap_resources(module_vintra_wiper Vintra.wiper)
+add_bitmap_resources(module_stby_ai QMRT_KX4_STBY_AI)
 configure_file(${CMAKE_SOURCE_DIR}/art/resources.tsv ${PANEL_MODULES_DIR}/resources.tsv COPYONLY)
 
 # ---- The host, without the renderer -------------------------------------------------
@@ -81,7 +101,7 @@ file(GLOB HOST_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/window
 add_library(panelhost_sim STATIC ${HOST_SIM_SOURCES})
 target_include_directories(panelhost_sim PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(panelhost_panel STATIC ${HOST_PANEL_SOURCES} ${HOST_WINDOWS_SOURCES})
-target_link_libraries(panelhost_panel PUBLIC panelhost_sim panelhost_platform user32)
+target_link_libraries(panelhost_panel PUBLIC panelhost_sim panelhost_platform user32 winmm)
 add_library(panelhost_script STATIC ${HOST_SCRIPT_SOURCES})
 target_include_directories(panelhost_script PUBLIC ${PANEL_HEADER_VIEW})
 target_link_libraries(panelhost_script PUBLIC panelhost_panel)
@@ -93,3 +113,8 @@ target_link_libraries(panelhost PRIVATE panelhost_lib)
 target_compile_definitions(panelhost PRIVATE PANEL_MODULES_DIR="${PANEL_MODULES_DIR}"
                                              PANEL_EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 add_dependencies(panelhost ${PANEL_MODULE_TARGETS})
+
+if(PANEL_TESTS)
+  enable_testing()
+  include(cmake/windows_tests.cmake)
+endif()

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/sim_paths.h"
 #include "platform/sound.h"
 
 // The host's side of the platform (platform/linux/linux_platform.h) is the
@@ -27,6 +28,20 @@ bool g_observing = true;
 BOOL WINAPI recording_play_sound(LPCSTR name, HMODULE, DWORD) {
   platform_play_sound_file(name);
   return TRUE;
+}
+
+// ---- Wave files ---------------------------------------------------------------------
+
+// The module reads its wave files itself; only the name is resolved the way
+// the Linux backend does, under the host's main folder (--root, or a test's
+// own folder) rather than the process's current directory.
+HMMIO WINAPI resolving_mmio_open(LPSTR name, LPMMIOINFO info, DWORD flags) {
+  std::string relative;
+  if (name == nullptr || !platform_linux::resolve(name, relative)) {
+    return mmioOpenA(name, info, flags);
+  }
+  std::string path = platform_linux::root() + "/" + relative;
+  return mmioOpenA(path.data(), info, flags);
 }
 
 // ---- Stored files -----------------------------------------------------------------
@@ -197,6 +212,7 @@ struct Replacement {
 const Replacement kReplacements[] = {
     {"WINMM.DLL", "PlaySoundA", reinterpret_cast<ULONG_PTR>(&recording_play_sound)},
     {"DSOUND.DLL", "DirectSoundCreate", reinterpret_cast<ULONG_PTR>(&recording_sound_create)},
+    {"WINMM.DLL", "mmioOpenA", reinterpret_cast<ULONG_PTR>(&resolving_mmio_open)},
     {"KERNEL32.DLL", "MoveFileExA", reinterpret_cast<ULONG_PTR>(&recording_move_file)},
 };
 

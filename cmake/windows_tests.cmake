@@ -1,0 +1,44 @@
+# The suite run under wine against the shipped gauge files: the module tests
+# (the host library driving the real .gau files), the fixture module's host
+# tests, every scenario script compared byte for byte with the Linux build's
+# trace, the export, import and resource checks, and a run on the real
+# DirectSound. Tests start through wine (CMAKE_CROSSCOMPILING_EMULATOR).
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+add_subdirectory(${CMAKE_SOURCE_DIR}/sounds ${CMAKE_BINARY_DIR}/sounds)
+
+set(PANEL_FIXTURE_DIR ${CMAKE_BINARY_DIR}/test_modules)
+add_gauge_module(module_fixture FixturePanel tests/fixture/fixture_module.cpp)
+set_target_properties(module_fixture PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PANEL_FIXTURE_DIR})
+configure_file(tests/fixture/resources.tsv ${PANEL_FIXTURE_DIR}/resources.tsv COPYONLY)
+
+# Suites that need what only Linux has: the renderer, POSIX temporary
+# folders and users for the stored-file tests (Windows' own stored-file
+# rules are tested in tests/windows/), and the allocation counter.
+set(PANEL_LINUX_ONLY_TESTS render_test toebrakes_test totalizer_test)
+
+function(add_windows_panel_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE panelhost_lib wave_writer gtest gmock gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    PANEL_MODULES_DIR="${PANEL_MODULES_DIR}"
+    PANEL_FIXTURE_DIR="${PANEL_FIXTURE_DIR}"
+    PANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(${name} ${PANEL_MODULE_TARGETS} module_fixture)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_PREFIX "windows." PROPERTIES LABELS windows)
+endfunction()
+
+add_windows_panel_test(frame_tests tests/frame_test.cpp)
+# tests/host_test.cpp is about the Linux loader and the Linux backend's own
+# stored-file writer.
+add_windows_panel_test(host_tests tests/mouse_test.cpp tests/script_test.cpp)
+file(GLOB GAUGE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gauges/*_test.cpp)
+foreach(source ${GAUGE_TESTS})
+  get_filename_component(suite ${source} NAME_WE)
+  if(NOT suite IN_LIST PANEL_LINUX_ONLY_TESTS)
+    add_windows_panel_test(${suite}s ${source})
+  endif()
+endforeach()
