@@ -28,7 +28,8 @@ function(add_windows_panel_test name)
     PANEL_FIXTURE_DIR="${PANEL_FIXTURE_DIR}"
     PANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${name} ${PANEL_MODULE_TARGETS} module_fixture)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 TEST_PREFIX "windows." PROPERTIES LABELS windows)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST TEST_PREFIX "windows."
+    PROPERTIES LABELS windows)
 endfunction()
 
 add_windows_panel_test(frame_tests tests/frame_test.cpp)
@@ -42,3 +43,35 @@ foreach(source ${GAUGE_TESTS})
     add_windows_panel_test(${suite}s ${source})
   endif()
 endforeach()
+
+# ---- The shipped files themselves -----------------------------------------------------
+add_test(NAME windows.gau.exports_imports
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_gau.sh ${PANEL_MODULES_DIR}
+                 $<TARGET_FILE:panelhost>)
+add_executable(resource_check tests/windows/resource_check.cpp)
+foreach(module Vintra_V2 Vintra.wiper QMRT_KX4_STBY_AI)
+  add_test(NAME windows.gau.bitmaps.${module}
+           COMMAND resource_check ${PANEL_MODULES_DIR}/${module}.gau
+                   ${CMAKE_SOURCE_DIR}/art/resources.tsv ${module})
+  set_tests_properties(windows.gau.bitmaps.${module} PROPERTIES
+                       PASS_REGULAR_EXPRESSION "bitmaps present at their listed size")
+endforeach()
+
+# Every scenario script: the trace under wine is the Linux build's, byte for byte.
+file(GLOB SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.scn)
+foreach(scenario ${SCENARIOS})
+  get_filename_component(scenario_name ${scenario} NAME_WE)
+  add_test(NAME windows.scenario.${scenario_name}
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/compare_scenario.sh ${PANEL_NATIVE_BUILD}
+                   ${CMAKE_BINARY_DIR} ${scenario} ${CMAKE_BINARY_DIR}/scenario_runs/${scenario_name})
+  set_tests_properties(windows.scenario.${scenario_name} PROPERTIES
+                       PASS_REGULAR_EXPRESSION "same trace")
+endforeach()
+
+# The tone on wine's real DirectSound, without interception.
+add_test(NAME windows.real_directsound
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/real_directsound.sh ${PANEL_NATIVE_BUILD}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/real_directsound)
+set_tests_properties(windows.real_directsound PROPERTIES
+                     PASS_REGULAR_EXPRESSION "tone on the real DirectSound")
+set_tests_properties(windows.gau.exports_imports PROPERTIES PASS_REGULAR_EXPRESSION "three gauge files")
