@@ -19,9 +19,14 @@ configure_file(tests/fixture/resources.tsv ${PANEL_FIXTURE_DIR}/resources.tsv CO
 # rules are tested in tests/windows/), and the allocation counter.
 set(PANEL_LINUX_ONLY_TESTS render_test toebrakes_test totalizer_test)
 
+# The suites' main: GoogleTest's, made to wait at exit for threads still
+# starting up (tests/windows/test_main.cpp says why).
+add_library(windows_test_main STATIC tests/windows/test_main.cpp)
+target_link_libraries(windows_test_main PUBLIC gtest)
+
 function(add_windows_panel_test name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE panelhost_lib wave_writer gtest gmock gtest_main)
+  target_link_libraries(${name} PRIVATE panelhost_lib wave_writer gtest gmock windows_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     PANEL_MODULES_DIR="${PANEL_MODULES_DIR}"
