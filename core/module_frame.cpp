@@ -16,7 +16,9 @@ void PANEL_CALL module_init() {}
 void PANEL_CALL module_deinit() {}
 
 void PANEL_CALL gauge_table_query() { element_list_query(first_gauge_background()); }
-void PANEL_CALL gauge_table_install(uint32_t word) { element_list_install(first_gauge_background(), word); }
+void PANEL_CALL gauge_table_install(uint32_t word) {
+  element_list_install(first_gauge_background(), word);
+}
 void PANEL_CALL gauge_table_initialize() { element_list_initialize(first_gauge_background()); }
 void PANEL_CALL gauge_table_update() { element_list_update(first_gauge_background()); }
 void PANEL_CALL gauge_table_generate(uint32_t word) {

@@ -40,7 +40,8 @@ using ElementListUpdate = ServiceOp<0x6c, void(PANEL_CALL*)(Element*)>;
 using ElementListGenerate = ServiceOp<0x70, void(PANEL_CALL*)(Element*, uint32_t)>;
 using ElementListDraw = ServiceOp<0x74, void(PANEL_CALL*)(Element*)>;
 using ElementListKill = ServiceOp<0x7c, void(PANEL_CALL*)(Element*)>;
-using MouseListInstall = ServiceOp<0x80, void(PANEL_CALL*)(const MouseRect*, GaugeHeader*, PixelSize)>;
+using MouseListInstall =
+    ServiceOp<0x80, void(PANEL_CALL*)(const MouseRect*, GaugeHeader*, PixelSize)>;
 using MouseListRegister = ServiceOp<0x84, void(PANEL_CALL*)(const MouseRect*, GaugeHeader*)>;
 using MouseListUnregister = ServiceOp<0x88, void(PANEL_CALL*)(const MouseRect*, GaugeHeader*)>;
 using TriggerKeyEvent = ServiceOp<0x90, void(PANEL_CALL*)(KeyEventId, int32_t)>;

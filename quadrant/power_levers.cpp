@@ -246,10 +246,18 @@ int32_t PANEL_CALL right_power_lower_reverse(PointerRecord* pointer, uint32_t) {
 
 double PANEL_CALL left_forward_image(Element* element) { return forward_image(element); }
 double PANEL_CALL right_forward_image(Element* element) { return forward_image(element); }
-double PANEL_CALL left_upper_reverse_image(Element* element) { return upper_reverse_image(kLeft, element); }
-double PANEL_CALL right_upper_reverse_image(Element* element) { return upper_reverse_image(kRight, element); }
-double PANEL_CALL left_lower_reverse_image(Element* element) { return lower_reverse_image(kLeft, element); }
-double PANEL_CALL right_lower_reverse_image(Element* element) { return lower_reverse_image(kRight, element); }
+double PANEL_CALL left_upper_reverse_image(Element* element) {
+  return upper_reverse_image(kLeft, element);
+}
+double PANEL_CALL right_upper_reverse_image(Element* element) {
+  return upper_reverse_image(kRight, element);
+}
+double PANEL_CALL left_lower_reverse_image(Element* element) {
+  return lower_reverse_image(kLeft, element);
+}
+double PANEL_CALL right_lower_reverse_image(Element* element) {
+  return lower_reverse_image(kRight, element);
+}
 
 void power_lever_steps(Element* background) {
   lever_picture(kLeft, background);

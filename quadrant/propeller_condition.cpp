@@ -162,8 +162,12 @@ double condition_position(ConditionLever& side, const Element* element) {
 
 }  // namespace
 
-int32_t PANEL_CALL left_prop_lever(PointerRecord* pointer, uint32_t) { return prop_one(kLeftProp, pointer); }
-int32_t PANEL_CALL right_prop_lever(PointerRecord* pointer, uint32_t) { return prop_one(kRightProp, pointer); }
+int32_t PANEL_CALL left_prop_lever(PointerRecord* pointer, uint32_t) {
+  return prop_one(kLeftProp, pointer);
+}
+int32_t PANEL_CALL right_prop_lever(PointerRecord* pointer, uint32_t) {
+  return prop_one(kRightProp, pointer);
+}
 
 // The middle strip is steeper than the side ones: its top 6 % give full fine
 // pitch and its bottom 17 % feather.

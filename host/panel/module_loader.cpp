@@ -50,8 +50,7 @@ void close_library(void* handle) { dlclose(handle); }
 }  // namespace
 
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string name,
-                                                 panel::PanelServices* table,
-                                                 std::string& error) {
+                                                 panel::PanelServices* table, std::string& error) {
   void* handle = open_library(path, error);
   if (handle == nullptr) return nullptr;
   auto* linkage = static_cast<panel::ModuleLinkage*>(find_symbol(handle, "Linkage"));

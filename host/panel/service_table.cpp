@@ -42,7 +42,7 @@ void PANEL_CALL lookup_var(TokenRecord* token) {
   if (Host* host = Host::active()) host->serve_lookup_var(token);
 }
 void PANEL_CALL calculator(const char* expression, double* float_result, int32_t* int_result,
-                const char** text_result) {
+                           const char** text_result) {
   if (Host* host = Host::active()) {
     host->serve_calculator(expression, float_result, int_result, text_result);
   }

@@ -1,7 +1,10 @@
 #include "host/windows/observed_imports.h"
 
+// windows.h first: the others build on it.
+// clang-format off
 #include <mmsystem.h>
 #include <dsound.h>
+// clang-format on
 
 #include <cstring>
 #include <fstream>
@@ -170,7 +173,8 @@ class SoftDevice final : public IDirectSound {
     return DS_OK;
   }
   HRESULT STDMETHODCALLTYPE GetCaps(LPDSCAPS) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER, LPLPDIRECTSOUNDBUFFER) override {
+  HRESULT STDMETHODCALLTYPE DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER,
+                                                 LPLPDIRECTSOUNDBUFFER) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD level) override {
@@ -225,7 +229,8 @@ const Replacement* replacement_for(const char* library, const char* function) {
 
 bool patch_entry(IMAGE_THUNK_DATA* entry, ULONG_PTR address) {
   DWORD protection = 0;
-  if (!VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function, PAGE_READWRITE, &protection)) {
+  if (!VirtualProtect(&entry->u1.Function, sizeof entry->u1.Function, PAGE_READWRITE,
+                      &protection)) {
     return false;
   }
   entry->u1.Function = address;
@@ -268,7 +273,8 @@ bool observe_imports(HMODULE module, std::string& error) {
     auto* entry = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
     for (; name->u1.AddressOfData != 0; ++name, ++entry) {
       if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
-      const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+      const auto* by_name =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
       const Replacement* r = replacement_for(library, reinterpret_cast<const char*>(by_name->Name));
       if (r != nullptr && !patch_entry(entry, r->address)) {
         error = std::string("cannot redirect the import of ") + r->function;

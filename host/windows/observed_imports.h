@@ -6,7 +6,8 @@
 // test harness would: click sounds are resolved and recorded without being
 // played, the sound device is the host's software device whose buffers
 // advance with the host clock, every replaced stored file is reported
-// with its text, and wave files are found under the host's main folder. The module itself is the file that ships, unmodified.
+// with its text, and wave files are found under the host's main folder.
+// The module itself is the file that ships, unmodified.
 #pragma once
 
 #include <windows.h>

@@ -1,8 +1,11 @@
 // Buffered reading of RIFF files with the system's multimedia file
 // functions. The read buffer's state lives in the system's own info record,
 // which the file keeps so that direct access can hand it back and advance it.
+// windows.h first: the others build on it.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
+// clang-format on
 
 #include <new>
 

@@ -3,9 +3,12 @@
 // system's own interface pointers; status bits, play flags, buffer
 // description and result codes are the system's, so they pass straight
 // through.
+// windows.h first: the others build on it.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
 #include <dsound.h>
+// clang-format on
 
 #include "platform/sound.h"
 
@@ -18,8 +21,8 @@ IDirectSoundBuffer* buffer_of(PlatformSoundBuffer* buffer) {
   return reinterpret_cast<IDirectSoundBuffer*>(buffer);
 }
 
-static_assert(kSoundStatusPlaying == DSBSTATUS_PLAYING && kSoundStatusLost == DSBSTATUS_BUFFERLOST &&
-              kSoundStatusLooping == DSBSTATUS_LOOPING);
+static_assert(kSoundStatusPlaying == DSBSTATUS_PLAYING &&
+              kSoundStatusLost == DSBSTATUS_BUFFERLOST && kSoundStatusLooping == DSBSTATUS_LOOPING);
 static_assert(kSoundPlayLooping == DSBPLAY_LOOPING && kSoundLevelNormal == DSSCL_NORMAL);
 static_assert(kSoundBufferStatic == DSBCAPS_STATIC && kSoundBufferSoftware == DSBCAPS_LOCSOFTWARE);
 static_assert(kPlatformBufferLost == DSERR_BUFFERLOST);

@@ -3,8 +3,11 @@
 // playing. Names are relative to the current directory, the simulator's main
 // folder; the file system matches them without regard to letter case. A
 // missing file stays silent rather than playing the system's default sound.
+// windows.h first: the others build on it.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
+// clang-format on
 
 #include "platform/platform.h"
 

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     std::istringstream fields(line);
     std::string name;
     int id = 0, width = 0, height = 0;
-    if (!std::getline(fields, name, '\t') || name != argv[3] || !(fields >> id >> width >> height)) {
+    if (!std::getline(fields, name, '\t') || name != argv[3] ||
+        !(fields >> id >> width >> height)) {
       continue;
     }
     ++checked;

@@ -9,12 +9,14 @@
 // every other thread of the process has finished its start-up, which each
 // thread reports through the executable's thread-attach callback; a thread
 // that has started may then be ended safely.
+#include <gtest/gtest.h>
+// windows.h first: tlhelp32.h builds on it.
+// clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
+// clang-format on
 
 #include <atomic>
-
-#include <gtest/gtest.h>
 
 namespace {
 

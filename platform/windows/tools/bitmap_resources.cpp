@@ -64,7 +64,8 @@ std::vector<uint8_t> bitmap_file(cairo_surface_t* surface) {
   put32(out, 0);
   put32(out, 0);
   for (int y = height - 1; y >= 0; --y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       // Premultiplied ARGB: the colour channels are the pixel laid over black.
       const uint32_t argb = row[x];
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
     std::istringstream fields(line);
     std::string name;
     Entry entry;
-    if (std::getline(fields, name, '\t') && name == module && std::getline(fields, entry.id, '\t') &&
-        fields >> entry.width && fields.ignore() && fields >> entry.height) {
+    if (std::getline(fields, name, '\t') && name == module &&
+        std::getline(fields, entry.id, '\t') && fields >> entry.width && fields.ignore() &&
+        fields >> entry.height) {
       entries.push_back(entry);
     }
   }
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_image_surface_get_width(surface) != entry.width ||
         cairo_image_surface_get_height(surface) != entry.height) {
-      std::cerr << png << ": missing, unreadable or not " << entry.width << "x" << entry.height << '\n';
+      std::cerr << png << ": missing, unreadable or not " << entry.width << "x" << entry.height
+                << '\n';
       cairo_surface_destroy(surface);
       return 1;
     }
@@ -128,7 +131,8 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes = bitmap_file(surface);
     cairo_surface_destroy(surface);
     std::ofstream bmp(out_dir + "/" + entry.id + ".bmp", std::ios::binary);
-    bmp.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bmp.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     script << entry.id << " BITMAP \"" << out_dir << "/" << entry.id << ".bmp\"\n";
     if (!bmp || !script) {
       std::cerr << "cannot write into " << out_dir << '\n';
