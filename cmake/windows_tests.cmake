@@ -80,3 +80,6 @@ add_test(NAME windows.real_directsound
 set_tests_properties(windows.real_directsound PROPERTIES
                      PASS_REGULAR_EXPRESSION "tone on the real DirectSound")
 set_tests_properties(windows.gau.exports_imports PROPERTIES PASS_REGULAR_EXPRESSION "three gauge files")
+
+# The stored-file rules on Windows' own file calls, through the shipped module.
+add_windows_panel_test(windows_stored_files_tests tests/windows/stored_files_test.cpp)
