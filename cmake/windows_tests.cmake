@@ -7,7 +7,10 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
-add_subdirectory(${CMAKE_SOURCE_DIR}/sounds ${CMAKE_BINARY_DIR}/sounds)
+# The tests write wave files of their own; the panel's sounds come from the
+# Linux build.
+add_library(wave_writer STATIC sounds/wave_writer.cpp)
+target_include_directories(wave_writer PUBLIC ${CMAKE_SOURCE_DIR})
 
 set(PANEL_FIXTURE_DIR ${CMAKE_BINARY_DIR}/test_modules)
 add_gauge_module(module_fixture FixturePanel tests/fixture/fixture_module.cpp)

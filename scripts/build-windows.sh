@@ -43,6 +43,14 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 BUILD_DIR=$native "$top/scripts/build.sh" >/dev/null
+# A private, quiet wine prefix for everything that runs under wine: 32-bit,
+# no display (the null graphics driver), a null ALSA device for the one test
+# that plays on the real DirectSound, and its own HOME so nothing lands in
+# the user's.
+export HOME=$out/wine-home
+export WINEPREFIX=$HOME/prefix
+export WINEARCH=win32
+export WINEDEBUG=-all
 cmake -S "$top" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_NATIVE_BUILD="$native" >/dev/null
 cmake --build "$out" -j "$(nproc)"
@@ -63,13 +71,6 @@ echo "gauge files in $out/modules, panelhost.exe in $out/bin, install folder $in
 
 [ $test -eq 1 ] || exit 0
 
-# A private, quiet wine prefix: 32-bit, no display (the null graphics
-# driver), a null ALSA device for the one test that plays on the real
-# DirectSound, and its own HOME so nothing lands in the user's.
-export HOME=$out/wine-home
-export WINEPREFIX=$HOME/prefix
-export WINEARCH=win32
-export WINEDEBUG=-all
 mkdir -p "$HOME"
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 if [ ! -f "$HOME/prefix.done" ]; then
