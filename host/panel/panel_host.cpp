@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "core/numeric.h"
-#include "host/sim/aircraft_model.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/service_table.h"
 #include "platform/linux/linux_platform.h"
@@ -69,7 +68,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   }
   sounds_.reserve(1024);
   oldest_lookups_.reserve(64);
-  prepare_model_tokens(sim_);
+  model_.prepare(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
@@ -89,7 +88,7 @@ Host::~Host() {
 Host* Host::active() { return t_active_host; }
 
 std::string Host::module_path(std::string_view name) const {
-  return options_.modules_dir + "/" + std::string(name) + ".so";
+  return options_.modules_dir + "/" + std::string(name) + std::string(kModuleSuffix);
 }
 
 const std::string& Host::gauge_name(int index) const {
@@ -286,7 +285,7 @@ void Host::update_elements(PlacedGauge& gauge) {
 void Host::tick(uint64_t count) {
   for (uint64_t n = 0; n < count; ++n) {
     // The simulator moves on before the panel reads it.
-    if (model_enabled_) advance_aircraft_model(sim_);
+    if (model_enabled_) model_.advance(sim_);
     for (const auto& owned : gauges_) {
       PlacedGauge& gauge = *owned;
       panel::GaugeHeader* header = gauge.header;
@@ -469,7 +468,7 @@ void Host::serve_mouse_register(const panel::MouseRect*, panel::GaugeHeader* hea
 
 void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
   sim_.record_key({event, value, via, current_gauge_, ticks_});
-  if (model_enabled_) apply_key_event(sim_, event, value);
+  if (model_enabled_) model_.key_event(sim_, event, value);
 }
 
 void Host::serve_initialize_var(panel::TokenRecord* token) {
