@@ -1,10 +1,10 @@
 // Click sounds on Linux: the name is resolved without regard to letter case
 // under the simulator's main folder, the way the simulator's own file system
-// would find it, and reported to the panel host. Only a regular file that can
-// be read counts as found, so a folder or a named pipe by that name is no
-// sound. Nothing is sent to an audio device; the host decides what to do with
-// the request.
-#include <unistd.h>
+// would find it, and reported to the panel host. Only a regular file counts
+// as found, so a folder or a named pipe by that name is no sound; it is only
+// looked at, never opened, so nothing can wait on it. Nothing is sent to an
+// audio device; the host decides what to do with the request.
+#include <sys/stat.h>
 
 #include <map>
 #include <optional>
@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/regular_file.h"
 #include "platform/linux/sim_paths.h"
 
 namespace {
@@ -25,10 +24,9 @@ uint64_t g_slept_ms = 0;
 std::map<std::string, std::optional<std::string>, std::less<>> g_resolved;
 
 bool playable(const std::string& relative) {
-  const int fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str());
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  struct stat info {};
+  return stat((platform_linux::root() + "/" + relative).c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
 }
 
 }  // namespace
