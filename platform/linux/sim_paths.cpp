@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace platform_linux {
 namespace {
@@ -58,10 +57,6 @@ bool exact_path(const char* name, std::string& relative) {
 }
 
 bool resolve(const char* name, std::string& relative) {
-  // A name spelt as the file is needs no folder scans: exact matches win.
-  struct stat exact {};
-  if (exact_path(name, relative) && stat((g_root + "/" + relative).c_str(), &exact) == 0)
-    return true;
   relative.clear();
   if (name == nullptr) return false;
   std::string directory = g_root;
