@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "core/module_frame.h"
@@ -44,6 +45,23 @@ constexpr int32_t kCardWindow = 10003;
 constexpr double kFloor = 69.3;
 
 double stored(int line) { return card_speed[line - 1]; }
+
+// What each line's text buffer was last printed with. The weight rarely
+// changes, so a line is printed again only when its value or its buffer
+// changed. Values are compared bit for bit: 0 and -0 print differently, and a
+// NaN that stays NaN prints the same. "%2.1f" never prints an empty text, so
+// a buffer the host emptied is printed again.
+struct PrintedLine {
+  const char* text = nullptr;
+  uint32_t capacity = 0;  // bytes
+  double value = 0;
+
+  bool holds(const Element& element, double now) const {
+    return element.text == text && element.text_capacity == capacity && text[0] != '\0' &&
+           std::memcmp(&now, &value, sizeof now) == 0;
+  }
+};
+std::array<PrintedLine, kLines> card_printed = {};
 
 // Value of line L (1 to 11) at weight w, from the lines as they last stood.
 template <int L>
@@ -91,8 +109,11 @@ double line_update(Element* element) {
     value = line_value<L>(card_weight);
   }
   card_speed[L - 1] = value;
-  if (element->text != nullptr && element->text_capacity > 0) {
+  if (element->text != nullptr && element->text_capacity > 0 &&
+      !card_printed[L - 1].holds(*element, value)) {
     std::snprintf(element->text, element->text_capacity, "%2.1f", value);
+    card_printed[L - 1] = {.text = element->text, .capacity = element->text_capacity,
+                           .value = value};
   }
   return value;
 }

@@ -116,7 +116,7 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
     std::cerr << panel_file << ": " << error << '\n';
     return kScriptMalformed;
   }
-  std::ostringstream discarded;
+  std::ostream discarded(nullptr);  // render: the trace goes nowhere, and is not kept
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
   ScriptPictures pictures(&config);
   runner.set_pictures(&pictures);

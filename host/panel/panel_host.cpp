@@ -64,14 +64,12 @@ Host::CallScope::~CallScope() {
 Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);
   resources_.load(options_.modules_dir + "/resources.tsv");
-  sounds_.reserve(1024);
   oldest_lookups_.reserve(64);
   prepare_model_tokens(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
   platform_linux_set_tone_sink(&Host::tone_sink, this);
-  tones_.reserve(1024);
   // The simulator's main window, which the sound device is attached to.
   platform_linux_add_window("FS98MAIN", "panelhost");
 }
@@ -455,8 +453,14 @@ void Host::serve_mouse_register(const panel::MouseRect*, panel::GaugeHeader* hea
   if (PlacedGauge* gauge = gauge_of_header(header)) gauge->mouse_active = on;
 }
 
+void Host::note(RecordKind kind, std::size_t index) {
+  const std::size_t sequence = sequence_.push_back({kind, index});
+  if (listener_ != nullptr) listener_->recorded(sequence);
+}
+
 void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
   sim_.record_key({event, value, via, current_gauge_, ticks_});
+  note(RecordKind::Key, sim_.keys().size() - 1);
   if (model_enabled_) apply_key_event(sim_, event, value);
 }
 
@@ -498,17 +502,18 @@ std::string_view Host::intern(const char* text) {
 
 void Host::sound_sink(void* context, const char* name, const char* found) {
   auto* host = static_cast<Host*>(context);
-  host->sounds_.push_back(SoundRecord{
+  const std::size_t index = host->sounds_.push_back(SoundRecord{
       .name = host->intern(name),
       .found = found ? std::optional<std::string_view>(host->intern(found)) : std::nullopt,
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });
+  host->note(RecordKind::Sound, index);
 }
 
 void Host::tone_sink(void* context, uint32_t buffer, int action, int loop, uint32_t position) {
   auto* host = static_cast<Host*>(context);
-  host->tones_.push_back(ToneRecord{
+  const std::size_t index = host->tones_.push_back(ToneRecord{
       .buffer = buffer,
       .play = action != 0,
       .loop = loop != 0,
@@ -516,17 +521,26 @@ void Host::tone_sink(void* context, uint32_t buffer, int action, int loop, uint3
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });
+  host->note(RecordKind::Tone, index);
 }
 
 void Host::file_sink(void* context, const char* path, const char* text, uint64_t size, int ok) {
   auto* host = static_cast<Host*>(context);
-  host->files_.push_back(FileRecord{
+  const std::size_t index = host->files_.push_back(FileRecord{
       .path = path,
       .text = std::string(text, size),
       .ok = ok != 0,
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });
+  host->note(RecordKind::File, index);
+  // The pilot's stored setting is lost with the panel unless someone hears of
+  // it; the run goes on, and its exit status still says only whether the
+  // script held.
+  if (ok == 0 && host->options_.errors != nullptr) {
+    *host->options_.errors << "warning: could not write the stored file " << path
+                           << "; the gauge's new setting is not saved\n";
+  }
 }
 
 }  // namespace panelhost

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,9 @@ class HostError : public std::runtime_error {
 struct HostOptions {
   std::string modules_dir;  // where Vintra_V2.so and the others live
   std::string root_dir = ".";  // the simulator's main folder
+  // Where the host warns of what the panel cannot do for the pilot, such as
+  // a stored file it could not write; null for nowhere.
+  std::ostream* errors = &std::cerr;
 };
 
 struct SoundRecord {
@@ -58,6 +62,28 @@ struct ToneRecord {
   uint32_t position;  // play position in bytes
   int gauge;
   uint64_t tick;
+};
+
+// Everything the modules did, in the order they did it: one sequence of key
+// events, click sounds, stored-file writes and tone starts and stops. Each
+// entry names its record by kind and position in that kind's log; its own
+// position in the sequence is its sequence number.
+enum class RecordKind : uint8_t { Key, Sound, File, Tone };
+
+struct SequenceEntry {
+  RecordKind kind;
+  std::size_t index;  // position in the kind's log
+  bool operator==(const SequenceEntry&) const = default;
+};
+
+// Told of every record as it is made (a trace written as it happens); it
+// must not call into module code.
+class RecordListener {
+ public:
+  virtual void recorded(std::size_t sequence) = 0;
+
+ protected:
+  ~RecordListener() = default;
 };
 
 // What the host keeps of one element between ticks.
@@ -190,15 +216,31 @@ class Host {
   std::vector<std::string> tooltips(PlacedGauge& gauge);
   std::vector<uint32_t> help_ids(const PlacedGauge& gauge) const;
 
+  // The logs keep the newest records only (the sizes below; the key events'
+  // is SimState::kKeysKept), numbered from the first ever made, so memory
+  // stays flat over any run length. Every record the sequence holds is still
+  // held by its kind's log.
+  static constexpr std::size_t kSequenceKept = 4096;
+  static constexpr std::size_t kSoundsKept = 1 << 14;
+  static constexpr std::size_t kFilesKept = kSequenceKept;
+  static constexpr std::size_t kTonesKept = kSequenceKept;
+  static constexpr std::size_t kFrameCallsKept = 4096;
+  static_assert(SimState::kKeysKept >= kSequenceKept && kSoundsKept >= kSequenceKept);
+
   SimState& sim() { return sim_; }
-  const std::vector<SoundRecord>& sounds() const { return sounds_; }
-  const std::vector<FileRecord>& files() const { return files_; }
-  const std::vector<ToneRecord>& tones() const { return tones_; }
+  const SimState& sim() const { return sim_; }
+  const RecordLog<SoundRecord>& sounds() const { return sounds_; }
+  const RecordLog<FileRecord>& files() const { return files_; }
+  const RecordLog<ToneRecord>& tones() const { return tones_; }
+  const RecordLog<SequenceEntry>& sequence() const { return sequence_; }
+  // One listener at a time (the trace writer); null for none.
+  void set_listener(RecordListener* listener) { listener_ = listener; }
+  RecordListener* listener() const { return listener_; }
   void set_model_enabled(bool on) { model_enabled_ = on; }
   bool model_enabled() const { return model_enabled_; }
   const ResourceTable& resources() const { return resources_; }
   const ListOpRecord& list_op(ListOp op) const { return list_ops_[static_cast<int>(op)]; }
-  const std::vector<FrameCallRecord>& frame_calls() const { return frame_calls_; }
+  const RecordLog<FrameCallRecord>& frame_calls() const { return frame_calls_; }
   // Protocol slips of a module, such as reading a token of the oldest format
   // before binding it.
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
@@ -251,15 +293,18 @@ class Host {
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<PlacedGauge>> gauges_;
   std::vector<std::string> gauge_names_;
-  std::vector<SoundRecord> sounds_;
+  void note(RecordKind kind, std::size_t index);
+  RecordLog<SequenceEntry> sequence_{kSequenceKept};
+  RecordListener* listener_ = nullptr;
+  RecordLog<SoundRecord> sounds_{kSoundsKept};
   // The sound names and files seen so far, so that recording a click the
   // second time allocates nothing.
   std::set<std::string, std::less<>> sound_names_;
   std::string_view intern(const char* text);
-  std::vector<FileRecord> files_;
-  std::vector<ToneRecord> tones_;
+  RecordLog<FileRecord> files_{kFilesKept};
+  RecordLog<ToneRecord> tones_{kTonesKept};
   std::vector<std::string> diagnostics_;
-  std::vector<FrameCallRecord> frame_calls_;
+  RecordLog<FrameCallRecord> frame_calls_{kFrameCallsKept};
   // Token records of oldest-format gauges read with lookup_var so far.
   std::vector<const panel::TokenRecord*> oldest_lookups_;
   std::array<ListOpRecord, static_cast<int>(ListOp::Count)> list_ops_{};

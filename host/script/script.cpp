@@ -1,5 +1,6 @@
 #include "host/script/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <cmath>
@@ -356,7 +357,9 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
     return false;
   }
   if (command_entry.runs_module_code) {
-    window_ = {keys_before, host_.sim().keys().size(), sounds_before, host_.sounds().size()};
+    // A command that made more than the logs keep is judged on the newest.
+    window_ = {std::max(keys_before, host_.sim().keys().first()), host_.sim().keys().size(),
+               std::max(sounds_before, host_.sounds().first()), host_.sounds().size()};
     trace_.flush_events();
   }
   return true;

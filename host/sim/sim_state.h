@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/sim/record_log.h"
+
 namespace panelhost {
 
 // How a token delivers its value in the record's value field.
@@ -43,7 +45,7 @@ class SimState {
   TokenSlot token(uint32_t token) const;
   // The token read as a number: the float, or the integer of an Int32 token.
   double number(uint32_t token) const;
-  bool has_token(uint32_t token) const { return tokens_.count(token) != 0; }
+  bool has_token(uint32_t token) const;
 
   void set_calculator(std::string_view expression, double value);
   // What the expression evaluates to; 0 for expressions nobody set.
@@ -57,11 +59,23 @@ class SimState {
   void advance_travels();
   bool travelling(uint32_t token) const;
 
+  // The newest kKeysKept key events are kept, numbered from the first sent.
+  static constexpr std::size_t kKeysKept = 1 << 14;
   void record_key(const KeyEventRecord& record) { keys_.push_back(record); }
-  const std::vector<KeyEventRecord>& keys() const { return keys_; }
+  const RecordLog<KeyEventRecord>& keys() const { return keys_; }
 
  private:
+  // Tokens numbered below kFlatTokens (every token the gauges read) sit in
+  // a table indexed by number, since each element refresh reads one; others
+  // a script sets go in the map.
+  static constexpr uint32_t kFlatTokens = 4096;
+  struct FlatSlot {
+    TokenSlot slot;
+    bool set = false;
+  };
+  std::vector<FlatSlot> flat_tokens_;
   std::unordered_map<uint32_t, TokenSlot> tokens_;
+  TokenSlot& slot_for(uint32_t token);
   std::map<std::string, double, std::less<>> calculator_;
   struct Travel {
     uint32_t token = 0;  // 0 = free
@@ -69,7 +83,7 @@ class SimState {
     double rate = 0;
   };
   std::array<Travel, 8> travels_{};
-  std::vector<KeyEventRecord> keys_;
+  RecordLog<KeyEventRecord> keys_{kKeysKept};
 };
 
 double slot_float(const TokenSlot& slot);
