@@ -9,9 +9,10 @@
 // "(A:Total Weight,kg)" at the pre-initialize and on every tick in which
 // token 5 reads exactly 59. The numbers are printed with "%2.1f"; the tooltip
 // shows W; the close box sends event 66506 for panel window 10003.
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -63,6 +64,21 @@ struct PrintedLine {
 };
 std::array<PrintedLine, kLines> card_printed = {};
 
+// Prints `value` as "%2.1f" would into a buffer of `capacity` bytes (at
+// least 1), cut short as snprintf cuts it. The digits come from to_chars, which
+// with a precision prints exactly as printf does, without its cost. The
+// shortest text is three characters ("0.0", "nan"), so the width of 2 never
+// pads.
+void print_speed(char* text, uint32_t capacity, double value) {
+  char digits[320];  // the largest double has 309 digits before the point
+  const auto [end, status] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+  const std::size_t length = status == std::errc() ? static_cast<std::size_t>(end - digits) : 0;
+  const std::size_t kept = std::min<std::size_t>(length, capacity - 1);
+  std::memcpy(text, digits, kept);
+  text[kept] = '\0';
+}
+
 // Value of line L (1 to 11) at weight w, from the lines as they last stood.
 template <int L>
 double line_value(double w) {
@@ -111,7 +127,7 @@ double line_update(Element* element) {
   card_speed[L - 1] = value;
   if (element->text != nullptr && element->text_capacity > 0 &&
       !card_printed[L - 1].holds(*element, value)) {
-    std::snprintf(element->text, element->text_capacity, "%2.1f", value);
+    print_speed(element->text, element->text_capacity, value);
     card_printed[L - 1] = {.text = element->text, .capacity = element->text_capacity,
                            .value = value};
   }

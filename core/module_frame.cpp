@@ -62,15 +62,18 @@ struct ChainIndex {
 };
 
 ChainIndex chain_indices[kIndexedStarts];
+// The entry found last: a gauge shows and hides several elements in a row.
+const ChainIndex* last_index = nullptr;
 
-const ChainIndex* index_of(Element* start) {
+inline const ChainIndex* index_of(Element* start) {
+  if (last_index != nullptr && last_index->start == start) return last_index;
   // Fibonacci hashing of the address; elements are at least 8-byte aligned.
   const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start));
   const uint32_t home = static_cast<uint32_t>(((address >> 3) * 0x9E3779B97F4A7C15ull) >>
                                                (64 - kIndexedStartBits));
   for (uint32_t probe = 0; probe < kIndexedStarts; ++probe) {
     ChainIndex& entry = chain_indices[(home + probe) & (kIndexedStarts - 1)];
-    if (entry.start == start) return &entry;
+    if (entry.start == start) return last_index = &entry;
     if (entry.start != nullptr) continue;
     entry.start = start;
     Element* current = start;
@@ -79,14 +82,12 @@ const ChainIndex* index_of(Element* start) {
       current = next_of(current);
     }
     entry.complete = current == nullptr;
-    return &entry;
+    return last_index = &entry;
   }
   return nullptr;
 }
 
-}  // namespace
-
-Element* find_element(Element* start, uint32_t index) {
+inline Element* locate(Element* start, uint32_t index) {
   if (start == nullptr) return nullptr;
   const ChainIndex* chain = index_of(start);
   if (chain == nullptr) return walk(start, index);
@@ -95,12 +96,16 @@ Element* find_element(Element* start, uint32_t index) {
   return walk(chain->at[chain->length - 1], index - (chain->length - 1));
 }
 
+}  // namespace
+
+Element* find_element(Element* start, uint32_t index) { return locate(start, index); }
+
 void set_element_flags(Element* start, uint32_t index, uint32_t bits) {
-  if (Element* element = find_element(start, index)) element->draw_flags |= bits;
+  if (Element* element = locate(start, index)) element->draw_flags |= bits;
 }
 
 void clear_element_flags(Element* start, uint32_t index, uint32_t bits) {
-  if (Element* element = find_element(start, index)) element->draw_flags &= ~bits;
+  if (Element* element = locate(start, index)) element->draw_flags &= ~bits;
 }
 
 void play_click(const char* name) { platform_play_sound_file(name); }

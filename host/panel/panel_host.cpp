@@ -173,8 +173,9 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
   gauge.name = std::string(name);
   gauge.oldest_format = header->header_version == panel::kGaugeHeaderVersionOld;
   gauge.placement = placement;
-  if (panel::Element* background = panel::background_of(header)) {
-    gauge.size = resources_.size(module->name(), background->resource_id);
+  gauge.background = panel::background_of(header);
+  if (gauge.background != nullptr) {
+    gauge.size = resources_.size(module->name(), gauge.background->resource_id);
   }
   gauge_names_.push_back(gauge.name);
   gauges_.push_back(std::move(owned));
@@ -198,7 +199,7 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
 PlacedGauge* Host::gauge_of_background(panel::Element* element) {
   if (element == nullptr) return nullptr;
   for (const auto& gauge : gauges_) {
-    if (panel::background_of(gauge->header) == element) return gauge.get();
+    if (gauge->background == element) return gauge.get();
   }
   return nullptr;
 }
@@ -214,7 +215,8 @@ void Host::install_elements(PlacedGauge& gauge) {
   gauge.elements.clear();
   gauge.texts.clear();
   panel::Element* previous = nullptr;
-  panel::Element* element = panel::background_of(gauge.header);
+  gauge.background = panel::background_of(gauge.header);
+  panel::Element* element = gauge.background;
   for (int i = 0; element != nullptr && i < kMaxElements; ++i) {
     element->previous = previous;
     element->previous_position = element->position;
@@ -237,42 +239,62 @@ void Host::refresh(panel::TokenRecord& token) {
   token.host_ref = this;
 }
 
+// The same as refresh(), from the value field the record is bound to.
+inline void Host::refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding) {
+  if (binding.token != token.id) binding = {token.id, sim_.bound_slot(token.id)};
+  if (binding.slot == nullptr) {
+    refresh(token);
+    return;
+  }
+  std::memcpy(&token.value, &binding.slot->bits, sizeof token.value);
+  token.value_type = static_cast<uint32_t>(binding.slot->type);
+  token.host_ref = this;
+}
+
 void Host::bind_element_tokens(PlacedGauge& gauge) {
   for (ElementState& state : gauge.elements) {
     panel::Element* e = state.element;
-    for (panel::ElementSource* source : {&e->source, &e->source_y, &e->source_rotation}) {
-      if (source->token.id != 0) refresh(source->token);
+    panel::ElementSource* sources[] = {&e->source, &e->source_y, &e->source_rotation};
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+      if (sources[i]->token.id != 0) refresh_bound(sources[i]->token, state.bindings[i]);
     }
   }
 }
 
-double Host::run_source(panel::Element* element, panel::ElementSource& source, bool oldest) {
-  if (source.token.id != 0) refresh(source.token);
+inline double Host::run_source(panel::Element* element, panel::ElementSource& source,
+                               ElementState::Binding& binding, bool oldest) {
+  if (source.token.id != 0) refresh_bound(source.token, binding);
   if (oldest) return source.token_update ? source.token_update(&source.token) : source.token.value;
   return source.update ? source.update(element) : source.token.value;
 }
 
 void Host::update_elements(PlacedGauge& gauge) {
   const bool oldest = gauge.oldest_format;
-  for (ElementState& state : gauge.elements) {
+  const std::size_t count = gauge.elements.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    ElementState& state = gauge.elements[i];
     panel::Element* e = state.element;
+    // The elements are records of the module, apart from each other; asking
+    // for the next one early hides the wait for memory behind this one.
+    if (i + 1 < count) __builtin_prefetch(gauge.elements[i + 1].element);
+    auto& [x, y, rotation] = state.bindings;
     switch (e->kind) {
       case panel::ElementKind::Static:
         break;
       case panel::ElementKind::Needle:
       case panel::ElementKind::String:
       case panel::ElementKind::Icon:
-        state.value = run_source(e, e->source, oldest);
+        state.value = run_source(e, e->source, x, oldest);
         break;
       case panel::ElementKind::Slider:
       case panel::ElementKind::Moving:
-        state.value = run_source(e, e->source, oldest);
-        state.value_y = run_source(e, e->source_y, oldest);
+        state.value = run_source(e, e->source, x, oldest);
+        state.value_y = run_source(e, e->source_y, y, oldest);
         break;
       case panel::ElementKind::Sprite:
-        state.value = run_source(e, e->source, oldest);
-        state.value_y = run_source(e, e->source_y, oldest);
-        state.value_rotation = run_source(e, e->source_rotation, oldest);
+        state.value = run_source(e, e->source, x, oldest);
+        state.value_y = run_source(e, e->source_y, y, oldest);
+        state.value_rotation = run_source(e, e->source_rotation, rotation, oldest);
         break;
     }
   }

@@ -92,6 +92,15 @@ struct ElementState {
   double value = 0;           // last update result (x axis for sliders, moving images, sprites)
   double value_y = 0;         // y axis
   double value_rotation = 0;  // sprite rotation
+  // The simulator's value fields of the element's three token records (x,
+  // y, rotation), bound when its tokens are first refreshed, so that a
+  // refresh in a tick copies without looking the number up. A binding holds
+  // for the number it was made for; null: looked up by number.
+  struct Binding {
+    uint32_t token = 0;
+    const TokenSlot* slot = nullptr;
+  };
+  std::array<Binding, 3> bindings{};
 };
 
 // Where a panel configuration puts a gauge; scripts place gauges unpositioned.
@@ -111,6 +120,7 @@ struct PlacedGauge {
   bool oldest_format = false;
   panel::PixelSize size{};  // background bitmap
   Placement placement;
+  panel::Element* background = nullptr;  // first of the element list, as placed
   std::vector<ElementState> elements;  // chain order, background first
   std::vector<std::unique_ptr<char[]>> texts;
   MouseTree mouse;
@@ -277,7 +287,9 @@ class Host {
   void update_elements(PlacedGauge& gauge);
   void refresh(panel::TokenRecord& token);
   void record_frame_call(FrameCall call, uint32_t token = 0);
-  double run_source(panel::Element* element, panel::ElementSource& source, bool oldest);
+  double run_source(panel::Element* element, panel::ElementSource& source,
+                    ElementState::Binding& binding, bool oldest);
+  void refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding);
   int32_t call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                        uint32_t flags);
   PlacedGauge* gauge_of_background(panel::Element* element);

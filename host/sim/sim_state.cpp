@@ -37,8 +37,7 @@ void SimState::set_int32(uint32_t token, int32_t value) {
   slot_for(token) = slot;
 }
 
-TokenSlot SimState::token(uint32_t token) const {
-  if (token < kFlatTokens) return flat_tokens_[token].slot;
+TokenSlot SimState::numbered_token(uint32_t token) const {
   auto it = tokens_.find(token);
   return it == tokens_.end() ? TokenSlot{} : it->second;
 }

@@ -42,7 +42,15 @@ class SimState {
   void set_float(uint32_t token, double value);
   void set_int32(uint32_t token, int32_t value);
   // The value field a record of this token receives; zero for unknown tokens.
-  TokenSlot token(uint32_t token) const;
+  TokenSlot token(uint32_t token) const {
+    return token < kFlatTokens ? flat_tokens_[token].slot : numbered_token(token);
+  }
+  // Where the value field of a token numbered below kFlatTokens is kept, for
+  // as long as this state lives, so that a record can be bound to it once;
+  // null for the others.
+  const TokenSlot* bound_slot(uint32_t token) const {
+    return token < kFlatTokens ? &flat_tokens_[token].slot : nullptr;
+  }
   // The token read as a number: the float, or the integer of an Int32 token.
   double number(uint32_t token) const;
   bool has_token(uint32_t token) const;
@@ -69,6 +77,7 @@ class SimState {
   // a table indexed by number, since each element refresh reads one; others
   // a script sets go in the map.
   static constexpr uint32_t kFlatTokens = 4096;
+  TokenSlot numbered_token(uint32_t token) const;
   struct FlatSlot {
     TokenSlot slot;
     bool set = false;
