@@ -5,6 +5,7 @@
 //   panelhost script FILE|-
 //   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
 //   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
+//   panelhost profile [--panel FILE] [--ticks N] [SCRIPT]
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
@@ -22,6 +23,7 @@
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
+#include "host/panel/tick_profile.h"
 #include "host/render/render.h"
 #include "host/script/script.h"
 #include "host/script/trace.h"
@@ -151,6 +153,36 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
   return status;
 }
 
+// `profile`: places the panel, runs the script if one is given (its trace
+// discarded), then times `ticks` ticks part by part.
+int profile_panel(Host& host, const std::string& panel_file, int ticks, const std::string& script) {
+  std::ifstream panel_in(panel_file);
+  PanelConfig config;
+  std::string error;
+  if (!panel_in || !parse_panel_config(panel_in, config, error)) {
+    std::cerr << panel_file << ": " << (panel_in ? error : "cannot read the file") << '\n';
+    return kScriptMalformed;
+  }
+  std::ostream discarded(nullptr);
+  ScriptRunner runner(host, discarded, std::cerr);
+  try {
+    place_panel(host, config);
+  } catch (const HostError& e) {
+    std::cerr << panel_file << ": " << e.what() << '\n';
+    return kScriptMalformed;
+  }
+  if (!script.empty()) {
+    std::ifstream script_in(script);
+    if (!script_in) {
+      std::cerr << "cannot read script " << script << '\n';
+      return kScriptMalformed;
+    }
+    if (const int status = runner.run(script_in); status == kScriptMalformed) return status;
+  }
+  print_profile(std::cout, profile_ticks(host, ticks < 1 ? 10000 : static_cast<uint64_t>(ticks)));
+  return kScriptPassed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,6 +214,12 @@ int main(int argc, char** argv) {
   render->add_option("--gauge", picture.gauge, "draw only this gauge, at its own size");
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
   render->add_option("SCRIPT", run_script, "script to run on the placed panel");
+
+  CLI::App* profile = app.add_subcommand(
+      "profile", "place a panel, optionally run a script, print each gauge's cost per tick");
+  profile->add_option("--panel", panel_file, "panel configuration file");
+  profile->add_option("--ticks", ticks, "ticks to time (default 10000)");
+  profile->add_option("SCRIPT", run_script, "script to run on the placed panel first");
 
   CLI11_PARSE(app, argc, argv);
 
@@ -216,6 +254,7 @@ int main(int argc, char** argv) {
       }
       return run_script_stream(host, in, picture_dir);
     }
+    if (*profile) return profile_panel(host, panel_file, ticks, run_script);
     return run_panel(host, panel_file, ticks, run_script, picture_dir, picture, run->parsed());
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';

@@ -1,6 +1,7 @@
 #include "host/panel/panel_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -12,11 +13,6 @@
 
 namespace panelhost {
 namespace {
-
-// The service table's slots carry no context, so the host whose call into
-// module code is running is found here. Set only for the length of such a
-// call (Host::CallScope).
-thread_local Host* t_active_host = nullptr;
 
 // An element chain longer than this has lost its end.
 constexpr int kMaxElements = 4096;
@@ -47,16 +43,16 @@ std::optional<FrameCall> frame_call_of(ListOp op) {
 
 Host::CallScope::CallScope(Host& host, int gauge, bool oldest)
     : host_(host),
-      previous_host_(t_active_host),
+      previous_host_(active_host_),
       previous_gauge_(host.current_gauge_),
       previous_oldest_(host.current_oldest_) {
-  t_active_host = &host;
+  active_host_ = &host;
   host.current_gauge_ = gauge;
   host.current_oldest_ = oldest;
 }
 
 Host::CallScope::~CallScope() {
-  t_active_host = previous_host_;
+  active_host_ = previous_host_;
   host_.current_gauge_ = previous_gauge_;
   host_.current_oldest_ = previous_oldest_;
 }
@@ -81,7 +77,6 @@ Host::~Host() {
   platform_linux_set_tone_sink(nullptr, nullptr);
 }
 
-Host* Host::active() { return t_active_host; }
 
 std::string Host::module_path(std::string_view name) const {
   return options_.modules_dir + "/" + std::string(name) + ".so";
@@ -226,18 +221,12 @@ void Host::install_elements(PlacedGauge& gauge) {
       element->text = gauge.texts.back().get();
       element->text_capacity = kTextCapacity;
     }
-    gauge.elements.push_back(ElementState{.element = element});
+    gauge.elements.push_back(ElementState{.element = element, .kind = element->kind});
     previous = element;
     element = element->child_list ? element->child_list[0] : nullptr;
   }
 }
 
-void Host::refresh(panel::TokenRecord& token) {
-  const TokenSlot slot = sim_.token(token.id);
-  std::memcpy(&token.value, &slot.bits, sizeof token.value);
-  token.value_type = static_cast<uint32_t>(slot.type);
-  token.host_ref = this;
-}
 
 // The same as refresh(), from the value field the record is bound to.
 inline void Host::refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding) {
@@ -275,10 +264,10 @@ void Host::update_elements(PlacedGauge& gauge) {
     ElementState& state = gauge.elements[i];
     panel::Element* e = state.element;
     // The elements are records of the module, apart from each other; asking
-    // for the next one early hides the wait for memory behind this one.
-    if (i + 1 < count) __builtin_prefetch(gauge.elements[i + 1].element);
+    // early for the sources of the one after next hides the wait for memory.
+    if (i + 2 < count) __builtin_prefetch(&gauge.elements[i + 2].element->source);
     auto& [x, y, rotation] = state.bindings;
-    switch (e->kind) {
+    switch (state.kind) {
       case panel::ElementKind::Static:
         break;
       case panel::ElementKind::Needle:
@@ -301,12 +290,32 @@ void Host::update_elements(PlacedGauge& gauge) {
 }
 
 void Host::tick(uint64_t count) {
-  for (uint64_t n = 0; n < count; ++n) {
-    // The simulator moves on before the panel reads it.
-    if (model_enabled_) advance_aircraft_model(sim_);
-    for (const auto& owned : gauges_) {
-      PlacedGauge& gauge = *owned;
-      panel::GaugeHeader* header = gauge.header;
+  for (uint64_t n = 0; n < count; ++n) run_tick(nullptr);
+}
+
+void Host::tick_timed(TickTimes& times) {
+  times.gauges.resize(gauges_.size());
+  run_tick(&times);
+}
+
+void Host::run_tick(TickTimes* times) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point mark;
+  // The time since the last mark, and a new mark.
+  auto lap = [&mark] {
+    const Clock::time_point now = Clock::now();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
+    mark = now;
+    return static_cast<uint64_t>(ns);
+  };
+  if (times != nullptr) mark = Clock::now();
+  // The simulator moves on before the panel reads it.
+  if (model_enabled_) advance_aircraft_model(sim_);
+  if (times != nullptr) times->host = lap();
+  for (std::size_t g = 0; g < gauges_.size(); ++g) {
+    PlacedGauge& gauge = *gauges_[g];
+    panel::GaugeHeader* header = gauge.header;
+    {
       CallScope scope(*this, gauge);
       if (gauge.oldest_format) {
         if (header->update) header->update();
@@ -316,10 +325,12 @@ void Host::tick(uint64_t count) {
         update_elements(gauge);
       }
     }
-    // The sound device plays on with the host clock.
-    platform_linux_sound_advance(1);
-    ++ticks_;
+    if (times != nullptr) times->gauges[g] = lap();
   }
+  // The sound device plays on with the host clock.
+  platform_linux_sound_advance(1);
+  ++ticks_;
+  if (times != nullptr) times->host += lap();
 }
 
 void Host::unload() {
@@ -492,28 +503,37 @@ void Host::serve_initialize_var(panel::TokenRecord* token) {
   refresh(*token);
 }
 
-void Host::serve_lookup_var(panel::TokenRecord* token) {
-  if (token == nullptr) return;
-  if (current_oldest_) {
-    if (token->host_ref == nullptr) {
-      // The oldest format binds a record with initialize_var before reading it.
-      diagnostics_.push_back("token " + std::to_string(token->id) +
-                             " read with lookup_var before initialize_var");
-    }
-    if (std::find(oldest_lookups_.begin(), oldest_lookups_.end(), token) == oldest_lookups_.end()) {
-      oldest_lookups_.push_back(token);
-      record_frame_call(FrameCall::FirstLookupVar, token->id);
-    }
+void Host::note_oldest_lookup(panel::TokenRecord* token) {
+  if (token->host_ref == nullptr) {
+    // The oldest format binds a record with initialize_var before reading it.
+    diagnostics_.push_back("token " + std::to_string(token->id) +
+                           " read with lookup_var before initialize_var");
   }
-  refresh(*token);
+  if (std::find(oldest_lookups_.begin(), oldest_lookups_.end(), token) == oldest_lookups_.end()) {
+    oldest_lookups_.push_back(token);
+    record_frame_call(FrameCall::FirstLookupVar, token->id);
+  }
 }
 
 void Host::serve_calculator(const char* expression, double* float_result, int32_t* int_result,
                             const char** text_result) {
-  const double value = sim_.calculator(expression ? expression : "");
+  const double value = calculator_value(expression ? expression : "");
   if (float_result) *float_result = value;
   if (int_result) *int_result = panel::saturating_truncate<int32_t>(value);
   if (text_result) *text_result = nullptr;
+}
+
+double Host::calculator_value(const char* expression) {
+  for (const CalculatorHit& hit : calculator_hits_) {
+    if (hit.text == expression && std::strcmp(expression, hit.entry->first.c_str()) == 0) {
+      return hit.entry->second;
+    }
+  }
+  const auto* entry = sim_.calculator_entry(expression);
+  if (entry == nullptr) return 0.0;
+  calculator_hits_[next_calculator_hit_] = {expression, entry};
+  next_calculator_hit_ = (next_calculator_hit_ + 1) % calculator_hits_.size();
+  return entry->second;
 }
 
 std::string_view Host::intern(const char* text) {

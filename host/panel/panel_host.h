@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -86,9 +87,20 @@ class RecordListener {
   ~RecordListener() = default;
 };
 
+// Where the time of one tick went, steady-clock nanoseconds: each placed
+// gauge's phase 6 and element updates (in gauges() order, the host's
+// dispatch to it included) and the host's own work (the aircraft model, the
+// sound device). The parts follow each other without a gap, so together they
+// are the tick.
+struct TickTimes {
+  std::vector<uint64_t> gauges;
+  uint64_t host = 0;
+};
+
 // What the host keeps of one element between ticks.
 struct ElementState {
   panel::Element* element;
+  panel::ElementKind kind = {};  // the element's kind, which its record fixes
   double value = 0;           // last update result (x axis for sliders, moving images, sprites)
   double value_y = 0;         // y axis
   double value_rotation = 0;  // sprite rotation
@@ -209,6 +221,8 @@ class Host {
   // One panel tick: per gauge in placement order, phase 6 and then every
   // element's update in chain order.
   void tick(uint64_t count = 1);
+  // One tick, timed part by part.
+  void tick_timed(TickTimes& times);
   uint64_t ticks() const { return ticks_; }
 
   // Mouse actions at pixel (x, y) of the gauge's background bitmap. Each
@@ -269,23 +283,48 @@ class Host {
   }
 
   // ---- Served through the service table ----
-  static Host* active();
+  static Host* active() { return active_host_; }
   void serve_list_op(ListOp op, panel::Element* element, uint32_t word);
   void serve_mouse_install(const panel::MouseRect* list, panel::GaugeHeader* gauge,
                            panel::PixelSize size);
   void serve_mouse_register(const panel::MouseRect* list, panel::GaugeHeader* gauge, bool on);
   void serve_key_event(uint32_t event, int32_t value, KeyVia via);
   void serve_initialize_var(panel::TokenRecord* token);
-  void serve_lookup_var(panel::TokenRecord* token);
+  void serve_lookup_var(panel::TokenRecord* token) {
+    if (token == nullptr) return;
+    if (current_oldest_) note_oldest_lookup(token);
+    refresh(*token);
+  }
   void serve_calculator(const char* expression, double* float_result, int32_t* int_result,
                         const char** text_result);
 
  private:
+  // The service table's slots carry no context, so the host whose call into
+  // module code is running is found here. Set only for the length of such a
+  // call (CallScope).
+  static constinit inline thread_local Host* active_host_ = nullptr;
 
+  void run_tick(TickTimes* times);
   void install_elements(PlacedGauge& gauge);
   void bind_element_tokens(PlacedGauge& gauge);
   void update_elements(PlacedGauge& gauge);
-  void refresh(panel::TokenRecord& token);
+  void refresh(panel::TokenRecord& token) {
+    const TokenSlot slot = sim_.token(token.id);
+    std::memcpy(&token.value, &slot.bits, sizeof token.value);
+    token.value_type = static_cast<uint32_t>(slot.type);
+    token.host_ref = this;
+  }
+  void note_oldest_lookup(panel::TokenRecord* token);
+  // What the calculator returns for an expression. Modules ask with the same
+  // text at the same address every tick, so the entries found last are kept
+  // by that address (and checked against the text).
+  double calculator_value(const char* expression);
+  struct CalculatorHit {
+    const char* text = nullptr;
+    const std::pair<const std::string, double>* entry = nullptr;
+  };
+  std::array<CalculatorHit, 16> calculator_hits_{};
+  std::size_t next_calculator_hit_ = 0;
   void record_frame_call(FrameCall call, uint32_t token = 0);
   double run_source(panel::Element* element, panel::ElementSource& source,
                     ElementState::Binding& binding, bool oldest);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -47,12 +48,13 @@ class RecordLog {
   };
   using iterator = const_iterator;
 
-  explicit RecordLog(std::size_t capacity) : slots_(std::max<std::size_t>(capacity, 1)) {}
+  // Room for `capacity` records, rounded up to a power of two.
+  explicit RecordLog(std::size_t capacity) : slots_(std::bit_ceil(std::max<std::size_t>(capacity, 1))) {}
 
   // Records one more, replacing the oldest when the log is full; returns its
   // position.
   std::size_t push_back(T record) {
-    slots_[count_ % slots_.size()] = std::move(record);
+    slots_[count_ & (slots_.size() - 1)] = std::move(record);
     return count_++;
   }
 
@@ -65,7 +67,7 @@ class RecordLog {
   bool holds(std::size_t at) const { return at >= first() && at < count_; }
 
   // The record at a position that holds(); positions are not checked.
-  const T& operator[](std::size_t at) const { return slots_[at % slots_.size()]; }
+  const T& operator[](std::size_t at) const { return slots_[at & (slots_.size() - 1)]; }
   const T& front() const { return (*this)[first()]; }
   const T& back() const { return (*this)[count_ - 1]; }
   const_iterator begin() const { return {this, first()}; }

@@ -90,6 +90,12 @@ bool SimState::travelling(uint32_t token) const {
   return false;
 }
 
+const std::pair<const std::string, double>* SimState::calculator_entry(
+    std::string_view expression) const {
+  auto it = calculator_.find(expression);
+  return it == calculator_.end() ? nullptr : &*it;
+}
+
 double SimState::calculator(std::string_view expression) const {
   auto it = calculator_.find(expression);
   return it == calculator_.end() ? 0.0 : it->second;

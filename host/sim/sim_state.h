@@ -58,6 +58,9 @@ class SimState {
   void set_calculator(std::string_view expression, double value);
   // What the expression evaluates to; 0 for expressions nobody set.
   double calculator(std::string_view expression) const;
+  // The entry of an expression somebody set, or null; it stays where it is
+  // (with its value updated) for as long as this state lives.
+  const std::pair<const std::string, double>* calculator_entry(std::string_view expression) const;
 
   // A token on its way to a target at a fixed rate per tick, as a flap
   // surface follows its handle. A new travel of a token replaces its old one;
