@@ -59,15 +59,22 @@ TickProfile profile_ticks(Host& host, uint64_t ticks) {
   const std::size_t count = host.gauges().size();
   std::vector<Spread> gauges(count);
   Spread own, whole;
+  Spread covered;  // per mille of each tick
   TickTimes times;
   for (uint64_t n = 0; n < ticks; ++n) {
     const auto start = std::chrono::steady_clock::now();
     host.tick_timed(times);
     const auto end = std::chrono::steady_clock::now();
-    whole.add(static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
+    const auto measured = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
+    whole.add(measured);
     own.add(times.host);
-    for (std::size_t g = 0; g < count; ++g) gauges[g].add(times.gauges[g]);
+    uint64_t parts = times.host;
+    for (std::size_t g = 0; g < count; ++g) {
+      gauges[g].add(times.gauges[g]);
+      parts += times.gauges[g];
+    }
+    covered.add(measured > 0 ? parts * 1000 / measured : 1000);
   }
 
   TickProfile profile;
@@ -84,6 +91,7 @@ TickProfile profile_ticks(Host& host, uint64_t ticks) {
   }
   share(profile.host);
   profile.tick.share = 1;
+  profile.parts_covered = static_cast<double>(covered.quantile(0.5)) / 1000;
   std::stable_sort(profile.gauges.begin(), profile.gauges.end(),
                    [](const PartCost& a, const PartCost& b) { return a.mean > b.mean; });
   return profile;
@@ -109,6 +117,10 @@ void print_profile(std::ostream& out, const TickProfile& profile) {
   std::snprintf(line, sizeof line, "%-36s %9s %9s %11.1f %6.1f%%\n", "gauges and host together",
                 "", "", profile.parts_mean,
                 profile.tick.mean > 0 ? profile.parts_mean / profile.tick.mean * 100 : 0.0);
+  out << line;
+  std::snprintf(line, sizeof line,
+                "the parts of a tick cover %.1f%% of it, as measured around it (median)\n",
+                profile.parts_covered * 100);
   out << line;
 }
 

@@ -27,6 +27,9 @@ struct TickProfile {
   PartCost host;                 // the aircraft model and the sound device
   PartCost tick;                 // the whole tick, measured around it
   double parts_mean = 0;         // the gauges' and the host's means together
+  // The median over the ticks of the parts' sum over the measured tick, 0 to
+  // 1: what the parts leave out is the call into the tick and the clock.
+  double parts_covered = 0;
 };
 
 // Runs `ticks` ticks (at least 1) of the host's panel, as it stands, timed.
