@@ -65,8 +65,8 @@ ChainIndex chain_indices[kIndexedStarts];
 // The entry found last: a gauge shows and hides several elements in a row.
 const ChainIndex* last_index = nullptr;
 
-inline const ChainIndex* index_of(Element* start) {
-  if (last_index != nullptr && last_index->start == start) return last_index;
+// The entry of a start other than the last one, made on its first walk.
+const ChainIndex* find_index(Element* start) {
   // Fibonacci hashing of the address; elements are at least 8-byte aligned.
   const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start));
   const uint32_t home = static_cast<uint32_t>(((address >> 3) * 0x9E3779B97F4A7C15ull) >>
@@ -87,9 +87,10 @@ inline const ChainIndex* index_of(Element* start) {
   return nullptr;
 }
 
-inline Element* locate(Element* start, uint32_t index) {
+[[gnu::always_inline]] inline Element* locate(Element* start, uint32_t index) {
   if (start == nullptr) return nullptr;
-  const ChainIndex* chain = index_of(start);
+  const ChainIndex* chain =
+      last_index != nullptr && last_index->start == start ? last_index : find_index(start);
   if (chain == nullptr) return walk(start, index);
   if (index < chain->length) return chain->at[index];
   if (chain->complete) return nullptr;
