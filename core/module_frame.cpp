@@ -62,6 +62,8 @@ struct ChainIndex {
 };
 
 ChainIndex chain_indices[kIndexedStarts];
+// Each entry's start again, side by side, so that probing reads little memory.
+Element* index_starts[kIndexedStarts];
 // The entry found last: a gauge shows and hides several elements in a row.
 const ChainIndex* last_index = nullptr;
 
@@ -72,9 +74,11 @@ const ChainIndex* find_index(Element* start) {
   const uint32_t home = static_cast<uint32_t>(((address >> 3) * 0x9E3779B97F4A7C15ull) >>
                                                (64 - kIndexedStartBits));
   for (uint32_t probe = 0; probe < kIndexedStarts; ++probe) {
-    ChainIndex& entry = chain_indices[(home + probe) & (kIndexedStarts - 1)];
-    if (entry.start == start) return last_index = &entry;
-    if (entry.start != nullptr) continue;
+    const uint32_t slot = (home + probe) & (kIndexedStarts - 1);
+    ChainIndex& entry = chain_indices[slot];
+    if (index_starts[slot] == start) return last_index = &entry;
+    if (index_starts[slot] != nullptr) continue;
+    index_starts[slot] = start;
     entry.start = start;
     Element* current = start;
     while (current != nullptr && entry.length < kIndexedElements) {
