@@ -48,6 +48,14 @@ inline void hide_element(Element* background, uint32_t index) {
 inline void show_element(Element* background, uint32_t index) {
   clear_element_flags(background, index, kDrawHidden);
 }
+// Shows element `index` while `shown` holds and hides it otherwise.
+inline void show_element_if(Element* background, uint32_t index, bool shown) {
+  if (shown) {
+    show_element(background, index);
+  } else {
+    hide_element(background, index);
+  }
+}
 
 // Plays a short wave file asynchronously by name, such as
 // "sound\QMRT_Click3.wav"; a new click cuts off one still playing.

@@ -16,17 +16,19 @@
 
 #include "core/module_frame.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 
 namespace standby {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 constexpr FailureEntry kFailure[] = {{8, 0, 0}, {}};
 
 // Refreshed after the element updates of every tick, so the OFF flag follows
 // it one tick late.
-TokenRecord stby_power_var = {.id = 136};
+TokenRecord stby_power_var = {.id = tok::standby_power};
 
 // One help-text tooltip over the whole gauge.
 constexpr MouseRect kMouse[] = {
@@ -67,7 +69,7 @@ double off_flag(TokenRecord* pitch) {
 }
 
 constexpr Element bezel() {
-  Element e = static_image(255, 0x11);
+  Element e = static_image(255, kDrawOldFormat | kDrawTransparent);
   e.failure = kFailure;
   return e;
 }
@@ -78,10 +80,10 @@ constexpr Element sphere() {
           .position = {47, 68},
           .pivot = {166, 167},  // texture centre
           .failure = kFailure,
-          .draw_flags = 0x11,
+          .draw_flags = kDrawOldFormat | kDrawTransparent,
           .source = {.scale = 1.0},
-          .source_y = {.token = {.id = 78}, .token_update = sphere_pitch, .scale = 2.8},
-          .source_rotation = {.token = {.id = 80}, .scale = -1.0},
+          .source_y = {.token = {.id = tok::pitch_deg}, .token_update = sphere_pitch, .scale = 2.8},
+          .source_rotation = {.token = {.id = tok::bank_deg}, .scale = -1.0},
           .texture_scale_x = 0.65f,
           .texture_scale_y = 0.65f,
           .extra_words = {74, 86}};
@@ -93,8 +95,8 @@ constexpr Element bank_needle() {
           .position = {165, 167},
           .pivot = {-66, 16},
           .failure = kFailure,
-          .draw_flags = 0x3,
-          .source = {.token = {.id = 80}, .token_update = bank_pointer},
+          .draw_flags = kDrawImage,
+          .source = {.token = {.id = tok::bank_deg}, .token_update = bank_pointer},
           .table = nullptr,
           .table_count = 0,
           .extra_words = {30, 167}};
@@ -105,17 +107,19 @@ constexpr Element flag() {
           .resource_id = 4128,
           .position = {74, 116},
           .failure = kFailure,
-          .draw_flags = 0x7,
-          .source = {.token = {.id = 78}, .token_update = off_flag},
+          .draw_flags = kDrawBrightImage,
+          .source = {.token = {.id = tok::pitch_deg}, .token_update = off_flag},
           .icon_mode = 1};
 }
 
+// clang-format off
 constinit ElementChain chain{&stby_ai_gauge, {
     bezel(),        // 0: bezel with the sphere window and bank scale
     sphere(),       // 1: pitch-and-bank sphere
     bank_needle(),  // 2: bank pointer
     flag(),         // 3: red OFF flag
 }};
+// clang-format on
 static_assert(std::size(chain.elements) == 4);
 
 Element* background() { return chain.list[0]; }

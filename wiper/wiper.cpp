@@ -245,7 +245,7 @@ constexpr Element arm_needle() {
           .position = {352, 401},
           .pivot = {34, 27},
           .failure = kFailure,
-          .draw_flags = 0x83,
+          .draw_flags = kDrawSmoothImage,
           .source = {.update = arm_update},
           .table = kArmTable,
           .table_count = std::size(kArmTable)};
@@ -256,16 +256,18 @@ constexpr Element blade() {
           .resource_id = 1012,
           .position = {308, 242},
           .failure = kFailure,
-          .draw_flags = 0x83,
+          .draw_flags = kDrawSmoothImage,
           .source = {.update = blade_x_update, .scale = 356.0},
           .source_y = {.update = blade_y_update, .scale = -1.0}};
 }
 
+// clang-format off
 constinit ElementChain wiper_chain{&wiper_gauge, {
-    static_image(1000, 0x3),  // 0: windshield area, all black
-    arm_needle(),             // 1: arm with its parallel rod
-    blade(),                  // 2: blade
+    static_image(1000, kDrawImage),  // 0: windshield area, all black
+    arm_needle(),                    // 1: arm with its parallel rod
+    blade(),                         // 2: blade
 }};
+// clang-format on
 static_assert(std::size(wiper_chain.elements) == kBlade + 1 && kArmNeedle < kBlade);
 
 constexpr MouseRect kWiperMouse[] = {
@@ -278,21 +280,23 @@ constexpr Element lever(int32_t resource_id, PixelPoint position) {
   return {.kind = ElementKind::Icon,
           .resource_id = resource_id,
           .position = position,
-          .draw_flags = 0x40000003,  // hidden
+          .draw_flags = kDrawImage | kDrawHidden,  // hidden
           .icon_mode = 3};
 }
 
+// clang-format off
 constinit ElementChain switch_chain{&wiper_switch_gauge, {
-    static_image(1024, 0x1),  // 0: switch face, lever in the middle (OFF)
-    lever(1036, {18, 47}),    // 1: lever down (PARK)
-    lever(1030, {18, 12}),    // 2: lever up (ON)
+    static_image(1024, kDrawTransparent),  // 0: switch face, lever in the middle (OFF)
+    lever(1036, {18, 47}),                 // 1: lever down (PARK)
+    lever(1030, {18, 12}),                 // 2: lever up (ON)
 }};
+// clang-format on
 static_assert(std::size(switch_chain.elements) == 3 && kLeverDown == 1 && kLeverUp == 2);
 
 constexpr MouseRect kSwitchMouse[] = {
     mouse_parent({0, 0, 0, 0}),
-    mouse_child({0, 0, 77, 33}, kCursorUpArrow, kMouseLeftSingle, run_clicked),     // ON
-    mouse_child({0, 34, 77, 40}, kCursorHand, kMouseLeftSingle, stop_clicked),      // OFF
+    mouse_child({0, 0, 77, 33}, kCursorUpArrow, kMouseLeftSingle, run_clicked),      // ON
+    mouse_child({0, 34, 77, 40}, kCursorHand, kMouseLeftSingle, stop_clicked),       // OFF
     mouse_child({0, 75, 77, 33}, kCursorDownArrow, kMouseLeftSingle, park_clicked),  // PARK
     mouse_end_parent(),
     mouse_end(),
@@ -303,24 +307,25 @@ constexpr Element knob_pointer() {
           .resource_id = 2006,
           .position = {49, 93},
           .pivot = {0, 1},
-          .draw_flags = 0x4083,
+          .draw_flags = kDrawLitSmooth,
           .source = {.update = knob_pointer_update},
           .table = kKnobTable,
           .table_count = std::size(kKnobTable)};
 }
 
+// clang-format off
 constinit ElementChain knob_chain{&speed_knob_gauge, {
-    static_image(2000, 0x4001),  // 0: knob face labelled WIPER SPEED
-    knob_pointer(),              // 1: knob pointer
+    static_image(2000, kDrawNightLit | kDrawTransparent),  // 0: knob face labelled WIPER SPEED
+    knob_pointer(),                                        // 1: knob pointer
 }};
+// clang-format on
 
 constexpr MouseRect kKnobMouse[] = {
     mouse_parent({0, 0, 0, 0}),
-    mouse_child({6, 0, 87, 93}, kCursorHand, kMouseLeftSingle | kMouseLeftDrag, knob_dragged),
+    mouse_child({6, 0, 87, 93}, kCursorHand, kMouseLeftDragging, knob_dragged),
     mouse_end_parent(),
     mouse_end(),
 };
-static_assert((kMouseLeftSingle | kMouseLeftDrag) == 0x20800000);
 
 }  // namespace
 

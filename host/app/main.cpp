@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -24,6 +24,7 @@
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
 #include "host/panel/tick_profile.h"
+#include "host/panel/text_file.h"
 #include "host/render/render.h"
 #include "host/script/script.h"
 #include "host/script/trace.h"
@@ -45,23 +46,28 @@ std::string default_modules_dir() {
 
 int list_gauges(Host& host) {
   std::cout << std::left << std::setw(18) << "MODULE" << std::setw(34) << "GAUGE" << std::setw(8)
-            << "WIDTH" << std::setw(14) << "FORMAT"
-            << "STATUS\n";
+            << "WIDTH" << "FORMAT\n";
   for (std::string_view name : kModuleNames) {
     LoadedModule& module = host.load_module(name);
     for (const panel::GaugeHeader* gauge : module.gauges()) {
       const bool oldest = gauge->header_version == panel::kGaugeHeaderVersionOld;
       std::cout << std::setw(18) << module.name() << std::setw(34) << gauge->name << std::setw(8)
                 << (std::to_string(gauge->default_width_mm) + " mm")
-                << std::setw(14) << (oldest ? "oldest (610)" : "newer (800)")
-                << (catalog_complete(module.name(), gauge->name) ? "complete" : "face only")
-                << '\n';
+                << (oldest ? "oldest (610)" : "newer (800)") << '\n';
     }
   }
   return 0;
 }
 
-int run_script_stream(Host& host, std::istream& in, const std::string& picture_dir) {
+// Runs the script in `file` ("-" for standard input) and prints its trace.
+int run_script_file(Host& host, const std::string& file, const std::string& picture_dir) {
+  std::string text;
+  std::string error;
+  if (!read_text_file(file, text, error)) {
+    std::cerr << error << '\n';
+    return kScriptMalformed;
+  }
+  std::istringstream in(text);
   ScriptRunner runner(host, std::cout, std::cerr);
   ScriptPictures pictures;
   runner.set_pictures(&pictures);
@@ -98,25 +104,35 @@ int write_picture(Host& host, const PanelConfig& config, const PictureRequest& p
   }
   if (!written) {
     std::cerr << "cannot write the picture " << picture.out << '\n';
-    return kScriptMalformed;
+    return kPictureNotWritten;
   }
   return kScriptPassed;
 }
 
 // Places the panel, runs the script and the extra ticks; with `trace` prints
 // the trace ending with every gauge's state; writes the picture if asked.
-int run_panel(Host& host, const std::string& panel_file, int ticks, const std::string& script,
+int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const std::string& script,
               const std::string& picture_dir, const PictureRequest& picture, bool trace) {
-  std::ifstream panel_in(panel_file);
-  if (!panel_in) {
-    std::cerr << "cannot read panel configuration " << panel_file << '\n';
-    return kScriptMalformed;
-  }
   PanelConfig config;
   std::string error;
-  if (!parse_panel_config(panel_in, config, error)) {
-    std::cerr << panel_file << ": " << error << '\n';
+  if (!read_panel_config(panel_file, config, error)) {
+    std::cerr << error << '\n';
     return kScriptMalformed;
+  }
+  // The script is read whole before anything is placed, so that a script
+  // that cannot be read or is malformed runs nothing.
+  std::vector<ScriptCommand> commands;
+  if (!script.empty()) {
+    std::string text;
+    if (!read_text_file(script, text, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
+    std::istringstream in(text);
+    if (!parse_script(in, commands, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
   }
   std::ostream discarded(nullptr);  // render: the trace goes nowhere, and is not kept
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
@@ -126,21 +142,16 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
   try {
     place_panel(host, config);
   } catch (const HostError& e) {
-    std::cerr << panel_file << ": " << e.what() << '\n';
+    std::cerr << e.what() << '\n';
     return kScriptMalformed;
   }
   runner.trace().flush_events();
   int status = kScriptPassed;
   if (!script.empty()) {
-    std::ifstream script_in(script);
-    if (!script_in) {
-      std::cerr << "cannot read script " << script << '\n';
-      return kScriptMalformed;
-    }
-    status = runner.run(script_in);
-    if (status == kScriptMalformed) return status;
+    status = runner.run(commands);
+    if (status != kScriptPassed && status != kScriptExpectFailed) return status;
   }
-  host.tick(ticks < 0 ? (script.empty() ? 18 : 0) : ticks);
+  host.tick(static_cast<uint64_t>(ticks < 0 ? (script.empty() ? 18 : 0) : ticks));
   runner.trace().flush_events();
   for (const auto& gauge : host.gauges()) runner.trace().write(gauge_record(host, *gauge));
   if (!picture.out.empty()) {
@@ -155,29 +166,38 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
 
 // `profile`: places the panel, runs the script if one is given (its trace
 // discarded), then times `ticks` ticks part by part.
-int profile_panel(Host& host, const std::string& panel_file, int ticks, const std::string& script) {
-  std::ifstream panel_in(panel_file);
+int profile_panel(Host& host, const std::string& panel_file, int64_t ticks,
+                  const std::string& script) {
   PanelConfig config;
   std::string error;
-  if (!panel_in || !parse_panel_config(panel_in, config, error)) {
-    std::cerr << panel_file << ": " << (panel_in ? error : "cannot read the file") << '\n';
+  if (!read_panel_config(panel_file, config, error)) {
+    std::cerr << error << '\n';
     return kScriptMalformed;
+  }
+  std::vector<ScriptCommand> commands;
+  if (!script.empty()) {
+    std::string text;
+    if (!read_text_file(script, text, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
+    std::istringstream in(text);
+    if (!parse_script(in, commands, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
   }
   std::ostream discarded(nullptr);
   ScriptRunner runner(host, discarded, std::cerr);
   try {
     place_panel(host, config);
   } catch (const HostError& e) {
-    std::cerr << panel_file << ": " << e.what() << '\n';
+    std::cerr << e.what() << '\n';
     return kScriptMalformed;
   }
-  if (!script.empty()) {
-    std::ifstream script_in(script);
-    if (!script_in) {
-      std::cerr << "cannot read script " << script << '\n';
-      return kScriptMalformed;
-    }
-    if (const int status = runner.run(script_in); status == kScriptMalformed) return status;
+  if (const int status = runner.run(commands);
+      status != kScriptPassed && status != kScriptExpectFailed) {
+    return status;
   }
   print_profile(std::cout, profile_ticks(host, ticks < 1 ? 10000 : static_cast<uint64_t>(ticks)));
   return kScriptPassed;
@@ -199,29 +219,50 @@ int main(int argc, char** argv) {
   script->add_option("FILE", script_file, "script file, or - for standard input")->required();
   CLI::App* run = app.add_subcommand("run", "place a panel, optionally run a script, print the trace");
   std::string panel_file = std::string(PANEL_EXAMPLES_DIR) + "/panel.cfg";
-  int ticks = -1;
+  std::string ticks_text;
   std::string run_script;
   run->add_option("--panel", panel_file, "panel configuration file");
-  run->add_option("--ticks", ticks, "ticks to run after the script (default 18 without a script)");
+  CLI::Option* run_ticks = run->add_option(
+      "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   run->add_option("SCRIPT", run_script, "script to run on the placed panel");
   PictureRequest picture;
   run->add_option("--out", picture.out, "also write a picture of the panel at the end (PNG)");
   CLI::App* render = app.add_subcommand(
       "render", "place a panel, optionally run a script, write a picture of the panel");
   render->add_option("--panel", panel_file, "panel configuration file");
-  render->add_option("--ticks", ticks, "ticks to run after the script (default 18 without a script)");
+  CLI::Option* render_ticks = render->add_option(
+      "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   render->add_option("--out", picture.out, "the picture to write (PNG)")->required();
   render->add_option("--gauge", picture.gauge, "draw only this gauge, at its own size");
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
   render->add_option("SCRIPT", run_script, "script to run on the placed panel");
-
   CLI::App* profile = app.add_subcommand(
       "profile", "place a panel, optionally run a script, print each gauge's cost per tick");
   profile->add_option("--panel", panel_file, "panel configuration file");
-  profile->add_option("--ticks", ticks, "ticks to time (default 10000)");
+  CLI::Option* profile_ticks_option =
+      profile->add_option("--ticks", ticks_text, "ticks to time (default 10000)");
   profile->add_option("SCRIPT", run_script, "script to run on the placed panel first");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help is the one "error" that succeeds; every other mistake on the
+    // command line is a usage error.
+    return app.exit(e) == 0 ? 0 : kScriptMalformed;
+  }
+  // Like a script's `tick N`: a whole number of ticks, 0 to 4294967295.
+  int64_t ticks = -1;
+  if (run_ticks->count() + render_ticks->count() + profile_ticks_option->count() > 0) {
+    uint32_t count = 0;
+    const char* end = ticks_text.data() + ticks_text.size();
+    auto [ptr, ec] = std::from_chars(ticks_text.data(), end, count);
+    if (ec != std::errc() || ptr != end) {
+      std::cerr << "--ticks takes a whole number of ticks from 0 to 4294967295, not '" << ticks_text
+                << "'\n";
+      return kScriptMalformed;
+    }
+    ticks = count;
+  }
 
   // Paths given on the command line are taken from where the command was
   // started, before moving into the simulator's main folder.
@@ -245,15 +286,7 @@ int main(int argc, char** argv) {
   try {
     Host host(HostOptions{.modules_dir = modules_dir, .root_dir = "."});
     if (*list) return list_gauges(host);
-    if (*script) {
-      if (script_file == "-") return run_script_stream(host, std::cin, picture_dir);
-      std::ifstream in(script_file);
-      if (!in) {
-        std::cerr << "cannot read script " << script_file << '\n';
-        return kScriptMalformed;
-      }
-      return run_script_stream(host, in, picture_dir);
-    }
+    if (*script) return run_script_file(host, script_file, picture_dir);
     if (*profile) return profile_panel(host, panel_file, ticks, run_script);
     return run_panel(host, panel_file, ticks, run_script, picture_dir, picture, run->parsed());
   } catch (const HostError& e) {

@@ -33,6 +33,11 @@ class LoadedModule {
   void close();
   // Whether the library is still mapped into the process.
   static bool is_mapped(const std::string& path);
+  // Whether `path` is a whole shared library of this machine: the system
+  // loader maps a file's segments without checking that the file holds
+  // them, so a truncated library would fault inside it (SIGBUS) instead of
+  // failing to load. False with the reason.
+  static bool check_elf_file(const std::string& path, std::string& error);
 
  private:
   LoadedModule() = default;

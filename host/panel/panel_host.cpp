@@ -59,7 +59,10 @@ Host::CallScope::~CallScope() {
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);
-  resources_.load(options_.modules_dir + "/resources.tsv");
+  // Without the bitmap sizes every gauge would be 0x0 and every click miss.
+  if (std::string error; !resources_.load(options_.modules_dir + "/resources.tsv", error)) {
+    throw HostError(error);
+  }
   oldest_lookups_.reserve(64);
   prepare_model_tokens(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
@@ -357,8 +360,12 @@ void Host::unload() {
 
 int32_t Host::call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                            uint32_t flags) {
-  panel::PointerRecord pointer{.x = x - node.box.x, .y = y - node.box.y, .host_word = 0,
-                               .area = node.rect};
+  // In 64 bits: a point far outside the area must not overflow its offset.
+  auto offset = [](int32_t at, int32_t origin) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} - origin, INT32_MIN, INT32_MAX));
+  };
+  panel::PointerRecord pointer{
+      .x = offset(x, node.box.x), .y = offset(y, node.box.y), .host_word = 0, .area = node.rect};
   CallScope scope(*this, gauge);
   return node.rect->handler(&pointer, flags);
 }
@@ -391,10 +398,15 @@ bool Host::drag(PlacedGauge& gauge, int32_t x1, int32_t y1, int32_t x2, int32_t 
 }
 
 bool Host::hold(PlacedGauge& gauge, int32_t x, int32_t y, int repeats) {
-  if (!gauge.mouse_active) return false;
+  // Time passes while the button is held, whatever it is held over; the
+  // repeat calls go only where an area takes them.
   const MouseNode* node =
-      gauge.mouse.hit(x, y, panel::kMouseLeftSingle | panel::kMouseDownRepeat);
-  if (node == nullptr) return false;
+      gauge.mouse_active ? gauge.mouse.hit(x, y, panel::kMouseLeftSingle | panel::kMouseDownRepeat)
+                         : nullptr;
+  if (node == nullptr) {
+    tick(static_cast<uint64_t>(std::max(repeats, 0)));
+    return false;
+  }
   const MouseNode hit = *node;
   const uint32_t flags = hit.rect->mouse_flags;
   if (flags & panel::kMouseLeftSingle) call_handler(gauge, hit, x, y, panel::kMouseLeftSingle);

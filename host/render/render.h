@@ -136,6 +136,7 @@ class PanelRenderer {
   struct Frame {
     std::string title;
     double x, y, width, height;
+    Image background;  // the window's own picture, if it has one
   };
   void lay_out(const Host& host);
 

@@ -4,12 +4,15 @@
 #include <iterator>
 
 #include "core/numeric.h"
+#include "core/sim_ids.h"
 
 namespace panelhost {
 namespace {
 
-// Flap handle (token 328) detents and the flap position (token 329) each
-// comes to rest at: up, 1 and full.
+using namespace sim;
+
+// Flap handle (flap_handle, token 328) detents and the flap position
+// (flap_position, token 329) each comes to rest at: up, 1 and full.
 constexpr MapPoint kFlapPositions[] = {{0, 0}, {8192, 9525}, {16383, 16383}};
 // Flap travel per tick: the full range in about seven seconds.
 constexpr double kFlapRate = 128;
@@ -23,73 +26,146 @@ constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 constexpr ModelRule kRules[] = {
     // Flap drive: the flap position (0 up to 16383 full) runs at 128 a step,
     // full travel in about seven seconds at 18 ticks a second.
-    {.event = 65595, .effect = ModelEffect::StepTowards, .token = 329, .target = 0, .step = 128},
-    {.event = 65597, .effect = ModelEffect::StepTowards, .token = 329, .target = 9525,
-     .step = 128},
-    {.event = 65599, .effect = ModelEffect::StepTowards, .token = 329, .target = 16383,
-     .step = 128},
-    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 128},  // both power levers
-    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 163},
-    // Flaps down a detent; the flaps follow.
-    {.event = 65758,
+    {.event = key::flaps_up,
      .effect = ModelEffect::StepTowards,
-     .token = 328,
+     .token = tok::flap_position,
+     .target = 0,
+     .step = 128},
+    {.event = key::flaps_approach,
+     .effect = ModelEffect::StepTowards,
+     .token = tok::flap_position,
+     .target = 9525,
+     .step = 128},
+    {.event = key::flaps_down,
+     .effect = ModelEffect::StepTowards,
+     .token = tok::flap_position,
+     .target = 16383,
+     .step = 128},
+    {.event = key::power_levers_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::power_lever_left},
+    {.event = key::power_levers_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::power_lever_right},
+    // Flaps down a detent; the flaps follow.
+    {.event = key::flap_handle_down,
+     .effect = ModelEffect::StepTowards,
+     .token = tok::flap_handle,
      .target = 16383,
      .step = kFlapHandleStep},
-    {.event = 65758,
+    {.event = key::flap_handle_down,
      .effect = ModelEffect::Follow,
-     .token = 329,
+     .token = tok::flap_position,
      .step = kFlapRate,
-     .source = 328,
+     .source = tok::flap_handle,
      .map = kFlapPositions},
     // Flaps up a detent; the flaps follow.
-    {.event = 65759,
+    {.event = key::flap_handle_up,
      .effect = ModelEffect::StepTowards,
-     .token = 328,
+     .token = tok::flap_handle,
      .target = 0,
      .step = kFlapHandleStep},
-    {.event = 65759,
+    {.event = key::flap_handle_up,
      .effect = ModelEffect::Follow,
-     .token = 329,
+     .token = tok::flap_position,
      .step = kFlapRate,
-     .source = 328,
+     .source = tok::flap_handle,
      .map = kFlapPositions},
-    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 129},  // both propeller levers
-    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 164},
-    {.event = 65820, .effect = ModelEffect::SetFloat, .token = 128},  // left power lever
-    {.event = 65821, .effect = ModelEffect::SetFloat, .token = 163},  // right power lever
-    {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
-    {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
-    {.event = 65923, .effect = ModelEffect::SetFloat, .token = 129},  // left propeller lever
-    {.event = 65924, .effect = ModelEffect::SetFloat, .token = 164},  // right propeller lever
+    {.event = key::prop_levers_set, .effect = ModelEffect::SetFloat, .token = tok::prop_lever_left},
+    {.event = key::prop_levers_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::prop_lever_right},
+    {.event = key::power_lever_left_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::power_lever_left},
+    {.event = key::power_lever_right_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::power_lever_right},
+    {.event = key::condition_lever_left_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::condition_lever_left},
+    {.event = key::condition_lever_right_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::condition_lever_right},
+    {.event = key::prop_lever_left_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::prop_lever_left},
+    {.event = key::prop_lever_right_set,
+     .effect = ModelEffect::SetFloat,
+     .token = tok::prop_lever_right},
     // Engine tank selectors (integer tank codes): off, all, left main, right
     // main, and the code given.
-    {.event = 65955, .effect = ModelEffect::SetInt32To, .token = 307, .target = 0},
-    {.event = 65956, .effect = ModelEffect::SetInt32To, .token = 307, .target = 1},
-    {.event = 65957, .effect = ModelEffect::SetInt32To, .token = 307, .target = 2},
-    {.event = 65958, .effect = ModelEffect::SetInt32To, .token = 307, .target = 3},
-    {.event = 65962, .effect = ModelEffect::SetInt32, .token = 307},
-    // Sent with the flap drive while token 785 (radians) is above the flap
+    {.event = key::tank_selector_1_off,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_1,
+     .target = 0},
+    {.event = key::tank_selector_1_all,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_1,
+     .target = 1},
+    {.event = key::tank_selector_1_left,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_1,
+     .target = 2},
+    {.event = key::tank_selector_1_right,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_1,
+     .target = 3},
+    {.event = key::tank_selector_1_set,
+     .effect = ModelEffect::SetInt32,
+     .token = tok::tank_selector_1},
+    // Sent with the flap drive while aileron_trim_rad (785) is above the flap
     // setting's threshold: a tenth of a degree down a step, to at most -5 degrees.
-    {.event = 66276, .effect = ModelEffect::StepTowards, .token = 785, .target = -0.0873,
+    {.event = key::aileron_trim_step_down,
+     .effect = ModelEffect::StepTowards,
+     .token = tok::aileron_trim_rad,
+     .target = -0.0873,
      .step = 0.00175},
     // The engine event of an over-temperature or over-torque: once the
     // simulator has taken it, the side's event guard reads 1, and the gauges,
     // which send it only while the guard reads 0, stop sending it.
-    {.event = 66313, .effect = ModelEffect::SetTarget, .token = 564, .target = 1},  // left engine
-    {.event = 66314, .effect = ModelEffect::SetTarget, .token = 574, .target = 1},  // right engine
-    {.event = 66340, .effect = ModelEffect::Toggle, .token = 891},  // left boost pump 2
-    {.event = 66341, .effect = ModelEffect::Toggle, .token = 892},  // right boost pump 2
-    {.event = 66387, .effect = ModelEffect::SetFloat, .token = 320},  // left brake level
-    {.event = 66388, .effect = ModelEffect::SetFloat, .token = 321},  // right brake level
-    {.event = 66494, .effect = ModelEffect::Toggle, .token = 895},  // left LP cock
-    {.event = 66495, .effect = ModelEffect::Toggle, .token = 896},  // right LP cock
-    {.event = 66516, .effect = ModelEffect::SetInt32To, .token = 906, .target = 0},
-    {.event = 66517, .effect = ModelEffect::SetInt32To, .token = 906, .target = 1},
-    {.event = 66518, .effect = ModelEffect::SetInt32To, .token = 906, .target = 2},
-    {.event = 66519, .effect = ModelEffect::SetInt32To, .token = 906, .target = 3},
-    {.event = 66523, .effect = ModelEffect::SetInt32, .token = 906},
-    {.event = 66541, .effect = ModelEffect::ToggleCalculator, .expression = kTailwheelLock},
+    {.event = key::engine_fire_left,
+     .effect = ModelEffect::SetTarget,
+     .token = tok::engine_event_guard_left,
+     .target = 1},
+    {.event = key::engine_fire_right,
+     .effect = ModelEffect::SetTarget,
+     .token = tok::engine_event_guard_right,
+     .target = 1},
+    {.event = key::boost_pump_2_left_toggle,
+     .effect = ModelEffect::Toggle,
+     .token = tok::boost_pump_2_left},
+    {.event = key::boost_pump_2_right_toggle,
+     .effect = ModelEffect::Toggle,
+     .token = tok::boost_pump_2_right},
+    {.event = key::brake_left, .effect = ModelEffect::SetFloat, .token = tok::brake_left_level},
+    {.event = key::brake_right, .effect = ModelEffect::SetFloat, .token = tok::brake_right_level},
+    {.event = key::lp_cock_left_toggle, .effect = ModelEffect::Toggle, .token = tok::lp_cock_left},
+    {.event = key::lp_cock_right_toggle,
+     .effect = ModelEffect::Toggle,
+     .token = tok::lp_cock_right},
+    {.event = key::tank_selector_2_off,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_2,
+     .target = 0},
+    {.event = key::tank_selector_2_all,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_2,
+     .target = 1},
+    {.event = key::tank_selector_2_left,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_2,
+     .target = 2},
+    {.event = key::tank_selector_2_right,
+     .effect = ModelEffect::SetInt32To,
+     .token = tok::tank_selector_2,
+     .target = 3},
+    {.event = key::tank_selector_2_set,
+     .effect = ModelEffect::SetInt32,
+     .token = tok::tank_selector_2},
+    {.event = key::tailwheel_lock_toggle,
+     .effect = ModelEffect::ToggleCalculator,
+     .expression = kTailwheelLock},
 };
 
 constexpr bool by_event(const ModelRule& a, const ModelRule& b) { return a.event < b.event; }

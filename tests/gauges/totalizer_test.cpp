@@ -87,7 +87,7 @@ class TotalizerTest : public ::testing::Test {
 
   std::string tooltip(PlacedGauge& gauge) {
     const std::vector<std::string> texts = host_.tooltips(gauge);
-    return texts.size() == 1 ? texts[0] : "(" + std::to_string(texts.size()) + " tooltips)";
+    return texts.size() == 1 ? texts[0] : std::to_string(texts.size()) + " tooltips";
   }
   static std::string lbs(int amount) {
     return "Fuel Consumption Totalizer (" + std::to_string(amount) + " LBS)";
