@@ -8,7 +8,9 @@
 # against the older tree's headers and libraries; then the two programs run
 # TICKS ticks each (default 1,000,000), one after the other, ROUNDS times
 # (default 3), so that both see the same machine. Prints each round and, from
-# the round with the lowest median of each side, the figures and their ratios.
+# the round with the lowest median of each side, the figures and their ratios,
+# by the wall clock and by the thread's CPU clock (which leaves out the time
+# slices of other programs on a shared machine).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 old_tree=$(cd "$1" && pwd)
@@ -65,4 +67,9 @@ awk -v ticks="$ticks" '
            v[n, "new", "p99_ns"] / v[n, "new", "median_ns"],
            v[n, "new", "max_ns"] / v[n, "new", "median_ns"], v[n, "new", "over_20x_median"]
     printf "  involuntary context switches in that run: %d\n", v[n, "new", "involuntary_switches"]
+    printf "  by the thread CPU clock: median old %d ns, new %d ns, new/old %.2f; new p99/median %.2f, max/median %.1f with %d ticks over 20x\n",
+           v[o, "old", "cpu_median_ns"], v[n, "new", "cpu_median_ns"],
+           v[n, "new", "cpu_median_ns"] / v[o, "old", "cpu_median_ns"],
+           v[n, "new", "cpu_p99_ns"] / v[n, "new", "cpu_median_ns"],
+           v[n, "new", "cpu_max_ns"] / v[n, "new", "cpu_median_ns"], v[n, "new", "cpu_over_20x_median"]
   }' "$results"

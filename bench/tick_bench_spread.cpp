@@ -3,7 +3,10 @@
 // flags and the speed card's weight changing every tick. Prints the median,
 // the 99th percentile and the longest tick, how many ticks took more than 20
 // times the median, the heap allocations the ticks made, and the resident
-// memory after 100,000 ticks and at the end.
+// memory after 100,000 ticks and at the end. Each tick is timed twice: by the
+// wall clock, and by the thread's own CPU clock, which stands still while the
+// machine runs something else (on a shared machine the wall clock's longest
+// ticks are other programs' time slices).
 //
 //   tick_bench_spread MODULES_DIR [TICKS]   (default 1,000,000 ticks)
 //
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -61,6 +65,23 @@ long involuntary_switches() {
   return usage.ru_nivcsw;
 }
 
+int64_t thread_cpu_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+void print_spread(const char* prefix, std::vector<uint32_t>& spans) {
+  std::sort(spans.begin(), spans.end());
+  const uint32_t median = spans[spans.size() / 2];
+  const auto over = static_cast<long>(
+      spans.end() - std::upper_bound(spans.begin(), spans.end(), uint64_t{median} * 20));
+  std::printf("%smedian_ns %u\n", prefix, median);
+  std::printf("%sp99_ns %u\n", prefix, spans[spans.size() * 99 / 100]);
+  std::printf("%smax_ns %u\n", prefix, spans.back());
+  std::printf("%sover_20x_median %ld\n", prefix, over);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) { return counted(size); }
@@ -99,16 +120,21 @@ int main(int argc, char** argv) {
   };
   for (long i = 0; i < 1000; ++i) step(i);  // past the start-up holds
 
-  std::vector<uint32_t> spans(static_cast<std::size_t>(ticks));  // ns
+  std::vector<uint32_t> spans(static_cast<std::size_t>(ticks));      // wall clock, ns
+  std::vector<uint32_t> cpu_spans(static_cast<std::size_t>(ticks));  // thread CPU clock, ns
   long rss_100k = 0;
   const long switches = involuntary_switches();
   g_counting = true;
   for (long i = 0; i < ticks; ++i) {
+    const int64_t cpu_start = thread_cpu_ns();
     const auto start = std::chrono::steady_clock::now();
     step(1000 + i);
     const auto end = std::chrono::steady_clock::now();
+    const int64_t cpu_end = thread_cpu_ns();
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
     spans[static_cast<std::size_t>(i)] = static_cast<uint32_t>(std::min<int64_t>(ns, UINT32_MAX));
+    cpu_spans[static_cast<std::size_t>(i)] =
+        static_cast<uint32_t>(std::clamp<int64_t>(cpu_end - cpu_start, 0, UINT32_MAX));
     if (i + 1 == 100000) rss_100k = resident_kb();
   }
   g_counting = false;
@@ -116,18 +142,9 @@ int main(int argc, char** argv) {
   const long rss_end = resident_kb();
   const long switched = involuntary_switches() - switches;
 
-  std::vector<uint32_t> sorted = spans;
-  std::sort(sorted.begin(), sorted.end());
-  const uint32_t median = sorted[sorted.size() / 2];
-  const uint32_t p99 = sorted[sorted.size() * 99 / 100];
-  const uint32_t longest = sorted.back();
-  const auto over = static_cast<long>(
-      sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), uint64_t{median} * 20));
   std::printf("ticks %ld\n", ticks);
-  std::printf("median_ns %u\n", median);
-  std::printf("p99_ns %u\n", p99);
-  std::printf("max_ns %u\n", longest);
-  std::printf("over_20x_median %ld\n", over);
+  print_spread("", spans);
+  print_spread("cpu_", cpu_spans);
   std::printf("involuntary_switches %ld\n", switched);
   std::printf("allocations %ld\n", allocations);
   std::printf("rss_100k_kb %ld\n", ticks >= 100000 ? rss_100k : 0);
