@@ -129,8 +129,8 @@ double line_update(Element* element) {
   if (element->text != nullptr && element->text_capacity > 0 &&
       !card_printed[L - 1].holds(*element, value)) {
     print_speed(element->text, element->text_capacity, value);
-    card_printed[L - 1] = {.text = element->text, .capacity = element->text_capacity,
-                           .value = value};
+    card_printed[L - 1] = {
+        .text = element->text, .capacity = element->text_capacity, .value = value};
   }
   return value;
 }

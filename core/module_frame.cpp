@@ -21,9 +21,7 @@ void gauge_table_query() { element_list_query(first_gauge_background()); }
 void gauge_table_install(uint32_t word) { element_list_install(first_gauge_background(), word); }
 void gauge_table_initialize() { element_list_initialize(first_gauge_background()); }
 void gauge_table_update() { element_list_update(first_gauge_background()); }
-void gauge_table_generate(uint32_t word) {
-  element_list_generate(first_gauge_background(), word);
-}
+void gauge_table_generate(uint32_t word) { element_list_generate(first_gauge_background(), word); }
 void gauge_table_draw() { element_list_draw(first_gauge_background()); }
 void gauge_table_kill() { element_list_kill(first_gauge_background()); }
 
@@ -71,8 +69,8 @@ const ChainIndex* last_index = nullptr;
 const ChainIndex* find_index(Element* start) {
   // Fibonacci hashing of the address; elements are at least 8-byte aligned.
   const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start));
-  const uint32_t home = static_cast<uint32_t>(((address >> 3) * 0x9E3779B97F4A7C15ull) >>
-                                               (64 - kIndexedStartBits));
+  const uint32_t home =
+      static_cast<uint32_t>(((address >> 3) * 0x9E3779B97F4A7C15ull) >> (64 - kIndexedStartBits));
   for (uint32_t probe = 0; probe < kIndexedStarts; ++probe) {
     const uint32_t slot = (home + probe) & (kIndexedStarts - 1);
     ChainIndex& entry = chain_indices[slot];

@@ -4,7 +4,6 @@
 // runs ticks on a panel holding every gauge. Memory stays flat over a long
 // run.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -126,7 +125,7 @@ class BusyPanel {
       host_.sim().set_calculator("(A:Total Weight,kg)", 3500 + static_cast<double>(i_ % 900));
       // The tone plays while 604 advances and stops while it stalls.
       if (i_ % 40 < 20) host_.sim().set_float(604, static_cast<double>(i_));
-      host_.click(*annunciator_, 20, 30);  // DIM/BRT with its click
+      host_.click(*annunciator_, 20, 30);                     // DIM/BRT with its click
       if (i_ % 500 == 0) host_.click(*annunciator_, 78, 30);  // TEST
       host_.tick();
     }

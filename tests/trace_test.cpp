@@ -2,16 +2,14 @@
 // did it, written as it happens; and what the host says when a stored file
 // cannot be written.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/panel/panel_host.h"
 #include "host/script/script.h"
@@ -48,14 +46,15 @@ ScriptRun run_script(Host& host, const std::string& text) {
 // order, not grouped by kind.
 TEST(TraceOrder, TheEndOfLampTestClickComesBeforeTheDoorWarningItPrecedes) {
   Host host(paneltest::real_modules());
-  const ScriptRun run = run_script(host,
-                             "gauge \"Vintra annunciator\"\n"
-                             "set 868 1\n"
-                             "set 61 200\n"
-                             "set 787 0\n"
-                             "calc \"(A:IS SLEW ACTIVE,bool)\" 0\n"
-                             "click \"Vintra annunciator\" 78 30\n"  // TEST, in the start-up hold
-                             "tick 40\n");
+  const ScriptRun run =
+      run_script(host,
+                 "gauge \"Vintra annunciator\"\n"
+                 "set 868 1\n"
+                 "set 61 200\n"
+                 "set 787 0\n"
+                 "calc \"(A:IS SLEW ACTIVE,bool)\" 0\n"
+                 "click \"Vintra annunciator\" 78 30\n"  // TEST, in the start-up hold
+                 "tick 40\n");
   ASSERT_EQ(run.status, kScriptPassed) << run.errors;
 
   std::vector<std::string> kinds;  // of the records of the tick the lamp test ends in
@@ -92,7 +91,8 @@ TEST(TraceStream, StreamedRecordsReadAsTheJsonRecords) {
   HostOptions options = paneltest::real_modules(dir);
   options.errors = &warnings;
   Host host(options);
-  std::ifstream scenario(PANEL_SOURCE_DIR "/tests/scenarios/master_warning_from_an_overtemperature.scn");
+  std::ifstream scenario(PANEL_SOURCE_DIR
+                         "/tests/scenarios/master_warning_from_an_overtemperature.scn");
   std::stringstream text;
   text << scenario.rdbuf();
   std::ostringstream trace, errors;

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "core/numeric.h"
-#include "host/sim/aircraft_model.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/service_table.h"
+#include "host/sim/aircraft_model.h"
 #include "platform/linux/linux_platform.h"
 
 namespace panelhost {
@@ -80,7 +80,6 @@ Host::~Host() {
   platform_linux_set_tone_sink(nullptr, nullptr);
 }
 
-
 std::string Host::module_path(std::string_view name) const {
   return options_.modules_dir + "/" + std::string(name) + ".so";
 }
@@ -88,7 +87,7 @@ std::string Host::module_path(std::string_view name) const {
 const std::string& Host::gauge_name(int index) const {
   static const std::string none;
   return index >= 0 && static_cast<std::size_t>(index) < gauge_names_.size() ? gauge_names_[index]
-                                                                            : none;
+                                                                             : none;
 }
 
 // ---- Modules ------------------------------------------------------------------
@@ -140,7 +139,8 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
     module_name = reference.substr(0, bang);
     name = reference.substr(bang + 1);
   }
-  if (find_gauge(reference) != nullptr) throw HostError("gauge already placed: " + std::string(reference));
+  if (find_gauge(reference) != nullptr)
+    throw HostError("gauge already placed: " + std::string(reference));
 
   LoadedModule* module = nullptr;
   panel::GaugeHeader* header = nullptr;
@@ -229,7 +229,6 @@ void Host::install_elements(PlacedGauge& gauge) {
     element = element->child_list ? element->child_list[0] : nullptr;
   }
 }
-
 
 // The same as refresh(), from the value field the record is bound to.
 inline void Host::refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding) {
@@ -381,8 +380,7 @@ bool Host::click(PlacedGauge& gauge, int32_t x, int32_t y) {
 
 bool Host::drag(PlacedGauge& gauge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int steps) {
   if (!gauge.mouse_active) return false;
-  const MouseNode* node =
-      gauge.mouse.hit(x1, y1, panel::kMouseLeftSingle | panel::kMouseLeftDrag);
+  const MouseNode* node = gauge.mouse.hit(x1, y1, panel::kMouseLeftSingle | panel::kMouseLeftDrag);
   if (node == nullptr) return false;
   const MouseNode hit = *node;
   const uint32_t flags = hit.rect->mouse_flags;

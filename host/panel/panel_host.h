@@ -33,7 +33,7 @@ class HostError : public std::runtime_error {
 };
 
 struct HostOptions {
-  std::string modules_dir;  // where Vintra_V2.so and the others live
+  std::string modules_dir;     // where Vintra_V2.so and the others live
   std::string root_dir = ".";  // the simulator's main folder
   // Where the host warns of what the panel cannot do for the pilot, such as
   // a stored file it could not write; null for nowhere.
@@ -43,7 +43,7 @@ struct HostOptions {
 struct SoundRecord {
   std::string_view name;                  // as the gauge gave it
   std::optional<std::string_view> found;  // the file it resolved to, if any
-  int gauge;                         // placed gauge that played it, -1 when none
+  int gauge;                              // placed gauge that played it, -1 when none
   uint64_t tick;
 };
 
@@ -101,9 +101,9 @@ struct TickTimes {
 struct ElementState {
   panel::Element* element;
   panel::ElementKind kind = {};  // the element's kind, which its record fixes
-  double value = 0;           // last update result (x axis for sliders, moving images, sprites)
-  double value_y = 0;         // y axis
-  double value_rotation = 0;  // sprite rotation
+  double value = 0;              // last update result (x axis for sliders, moving images, sprites)
+  double value_y = 0;            // y axis
+  double value_rotation = 0;     // sprite rotation
   // The simulator's value fields of the element's three token records (x,
   // y, rotation), bound when its tokens are first refreshed, so that a
   // refresh in a tick copies without looking the number up. A binding holds
@@ -133,7 +133,7 @@ struct PlacedGauge {
   panel::PixelSize size{};  // background bitmap
   Placement placement;
   panel::Element* background = nullptr;  // first of the element list, as placed
-  std::vector<ElementState> elements;  // chain order, background first
+  std::vector<ElementState> elements;    // chain order, background first
   std::vector<std::unique_ptr<char[]>> texts;
   MouseTree mouse;
   bool mouse_active = false;

@@ -114,8 +114,8 @@ void print_profile(std::ostream& out, const TickProfile& profile) {
   for (const PartCost& gauge : profile.gauges) row(gauge);
   row(profile.host);
   row(profile.tick);
-  std::snprintf(line, sizeof line, "%-36s %9s %9s %11.1f %6.1f%%\n", "gauges and host together",
-                "", "", profile.parts_mean,
+  std::snprintf(line, sizeof line, "%-36s %9s %9s %11.1f %6.1f%%\n", "gauges and host together", "",
+                "", profile.parts_mean,
                 profile.tick.mean > 0 ? profile.parts_mean / profile.tick.mean * 100 : 0.0);
   out << line;
   std::snprintf(line, sizeof line,

@@ -49,7 +49,8 @@ class RecordLog {
   using iterator = const_iterator;
 
   // Room for `capacity` records, rounded up to a power of two.
-  explicit RecordLog(std::size_t capacity) : slots_(std::bit_ceil(std::max<std::size_t>(capacity, 1))) {}
+  explicit RecordLog(std::size_t capacity)
+      : slots_(std::bit_ceil(std::max<std::size_t>(capacity, 1))) {}
 
   // Records one more, replacing the oldest when the log is full; returns its
   // position.

@@ -173,9 +173,9 @@ namespace {
 TEST_F(SpeedCardTest, EveryLineReadsAsPrintfOfItsValue) {
   PlacedGauge& card = place(4350);
   host_.sim().set_float(5, 59);
-  const double weights[] = {4350,   3000, 4350, 4350.05, 3700.25, 3700.35, 0,      -0.0,
-                            -4000, 1e20, 1e300, -1e300, NAN,    -NAN,    INFINITY, -INFINITY,
-                            4350,   4350, 2e3,  1234.5678};
+  const double weights[] = {4350,     3000,      4350, 4350.05, 3700.25, 3700.35,  0,
+                            -0.0,     -4000,     1e20, 1e300,   -1e300,  NAN,      -NAN,
+                            INFINITY, -INFINITY, 4350, 4350,    2e3,     1234.5678};
   for (const double w : weights) {
     host_.sim().set_calculator(kWeight, w);
     for (int tick = 0; tick < 2; ++tick) {
