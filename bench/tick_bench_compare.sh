@@ -31,8 +31,8 @@ g++ -std=c++20 -O2 -g -I"$old_tree" "$top/bench/tick_bench_spread.cpp" -o "$old_
   -Wl,--end-group -L"$old_build/lib" -lpanelplatform -Wl,-rpath,"$old_build/lib" \
   $(pkg-config --libs cairo) -ldl
 
-run() {  # NAME BINARY MODULES
-  "$2" "$3" "$ticks" | awk -v side="$1" '{ printf "%s %s %s\n", side, $1, $2 }'
+run() {  # NAME BINARY MODULES [cpu]
+  "$2" "$3" "$ticks" ${4:-} | awk -v side="$1" '{ printf "%s %s %s\n", side, $1, $2 }'
 }
 
 results=$work/results
@@ -41,9 +41,13 @@ for round in $(seq "$rounds"); do
   run old "$old_bin" "$old_build/modules" | sed "s/^/$round /" >> "$results"
   run new "$new_bin" "$new_build/modules" | sed "s/^/$round /" >> "$results"
 done
+# Once more by the thread's CPU clock, for the spread without other programs.
+cpu=$((rounds + 1))
+run old "$old_bin" "$old_build/modules" cpu | sed "s/^/$cpu /" >> "$results"
+run new "$new_bin" "$new_build/modules" cpu | sed "s/^/$cpu /" >> "$results"
 
 awk -v ticks="$ticks" '
-  { v[$1, $2, $3] = $4; if ($1 > rounds) rounds = $1 }
+  { v[$1, $2, $3] = $4; if ($3 == "median_ns" && $1 > rounds) rounds = $1 }
   END {
     printf "%-6s %-5s %10s %10s %10s %8s %8s %9s %7s %10s %10s\n", "round", "side", "median_ns",
            "p99_ns", "max_ns", "p99/med", "max/med", "over_20x", "allocs", "rss_100k", "rss_end"
@@ -67,9 +71,12 @@ awk -v ticks="$ticks" '
            v[n, "new", "p99_ns"] / v[n, "new", "median_ns"],
            v[n, "new", "max_ns"] / v[n, "new", "median_ns"], v[n, "new", "over_20x_median"]
     printf "  involuntary context switches in that run: %d\n", v[n, "new", "involuntary_switches"]
-    printf "  by the thread CPU clock: median old %d ns, new %d ns, new/old %.2f; new p99/median %.2f, max/median %.1f with %d ticks over 20x\n",
-           v[o, "old", "cpu_median_ns"], v[n, "new", "cpu_median_ns"],
-           v[n, "new", "cpu_median_ns"] / v[o, "old", "cpu_median_ns"],
-           v[n, "new", "cpu_p99_ns"] / v[n, "new", "cpu_median_ns"],
-           v[n, "new", "cpu_max_ns"] / v[n, "new", "cpu_median_ns"], v[n, "new", "cpu_over_20x_median"]
+    c = rounds + 1
+    printf "  by the thread CPU clock (one more run each; a reading costs %d ns): median old %d ns, new %d ns;\n",
+           v[c, "new", "cpu_clock_ns"], v[c, "old", "cpu_median_ns"], v[c, "new", "cpu_median_ns"]
+    printf "    new p99/median %.2f, max/median %.1f with %d ticks over 20x; old p99/median %.2f, max/median %.1f with %d over 20x\n",
+           v[c, "new", "cpu_p99_ns"] / v[c, "new", "cpu_median_ns"],
+           v[c, "new", "cpu_max_ns"] / v[c, "new", "cpu_median_ns"], v[c, "new", "cpu_over_20x_median"],
+           v[c, "old", "cpu_p99_ns"] / v[c, "old", "cpu_median_ns"],
+           v[c, "old", "cpu_max_ns"] / v[c, "old", "cpu_median_ns"], v[c, "old", "cpu_over_20x_median"]
   }' "$results"

@@ -3,12 +3,16 @@
 // flags and the speed card's weight changing every tick. Prints the median,
 // the 99th percentile and the longest tick, how many ticks took more than 20
 // times the median, the heap allocations the ticks made, and the resident
-// memory after 100,000 ticks and at the end. Each tick is timed twice: by the
-// wall clock, and by the thread's own CPU clock, which stands still while the
-// machine runs something else (on a shared machine the wall clock's longest
-// ticks are other programs' time slices).
+// memory after 100,000 ticks and at the end.
 //
-//   tick_bench_spread MODULES_DIR [TICKS]   (default 1,000,000 ticks)
+//   tick_bench_spread MODULES_DIR [TICKS] [cpu]   (default 1,000,000 ticks)
+//
+// With `cpu` each tick is timed by the thread's own CPU clock instead of the
+// wall clock: it stands still while the machine runs something else, so on a
+// shared machine it shows the ticks' own spread without other programs' time
+// slices. Reading it is a system call, which costs about a microsecond and
+// disturbs the caches, so its median is not the tick's; `cpu_clock_ns` is the
+// median of two readings back to back.
 //
 // It uses only the host's oldest interface (place, set, tick), so that
 // bench/tick_bench_compare.sh can build it against an older tree and run both
@@ -93,10 +97,11 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s MODULES_DIR [TICKS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MODULES_DIR [TICKS] [cpu]\n", argv[0]);
     return 2;
   }
   const long ticks = argc > 2 ? std::atol(argv[2]) : 1000000;
+  const bool cpu_clock = argc > 3 && std::string(argv[3]) == "cpu";
   if (ticks < 1000) {
     std::fprintf(stderr, "at least 1000 ticks\n");
     return 2;
@@ -120,21 +125,24 @@ int main(int argc, char** argv) {
   };
   for (long i = 0; i < 1000; ++i) step(i);  // past the start-up holds
 
-  std::vector<uint32_t> spans(static_cast<std::size_t>(ticks));      // wall clock, ns
-  std::vector<uint32_t> cpu_spans(static_cast<std::size_t>(ticks));  // thread CPU clock, ns
+  std::vector<uint32_t> spans(static_cast<std::size_t>(ticks));  // ns
   long rss_100k = 0;
   const long switches = involuntary_switches();
   g_counting = true;
   for (long i = 0; i < ticks; ++i) {
-    const int64_t cpu_start = thread_cpu_ns();
-    const auto start = std::chrono::steady_clock::now();
-    step(1000 + i);
-    const auto end = std::chrono::steady_clock::now();
-    const int64_t cpu_end = thread_cpu_ns();
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
-    spans[static_cast<std::size_t>(i)] = static_cast<uint32_t>(std::min<int64_t>(ns, UINT32_MAX));
-    cpu_spans[static_cast<std::size_t>(i)] =
-        static_cast<uint32_t>(std::clamp<int64_t>(cpu_end - cpu_start, 0, UINT32_MAX));
+    int64_t ns = 0;
+    if (cpu_clock) {
+      const int64_t start = thread_cpu_ns();
+      step(1000 + i);
+      ns = thread_cpu_ns() - start;
+    } else {
+      const auto start = std::chrono::steady_clock::now();
+      step(1000 + i);
+      const auto end = std::chrono::steady_clock::now();
+      ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+    }
+    spans[static_cast<std::size_t>(i)] =
+        static_cast<uint32_t>(std::clamp<int64_t>(ns, 0, UINT32_MAX));
     if (i + 1 == 100000) rss_100k = resident_kb();
   }
   g_counting = false;
@@ -143,8 +151,16 @@ int main(int argc, char** argv) {
   const long switched = involuntary_switches() - switches;
 
   std::printf("ticks %ld\n", ticks);
-  print_spread("", spans);
-  print_spread("cpu_", cpu_spans);
+  print_spread(cpu_clock ? "cpu_" : "", spans);
+  if (cpu_clock) {
+    std::vector<uint32_t> readings(1001);
+    for (uint32_t& reading : readings) {
+      const int64_t start = thread_cpu_ns();
+      reading = static_cast<uint32_t>(thread_cpu_ns() - start);
+    }
+    std::sort(readings.begin(), readings.end());
+    std::printf("cpu_clock_ns %u\n", readings[readings.size() / 2]);
+  }
   std::printf("involuntary_switches %ld\n", switched);
   std::printf("allocations %ld\n", allocations);
   std::printf("rss_100k_kb %ld\n", ticks >= 100000 ? rss_100k : 0);

@@ -41,22 +41,6 @@ std::optional<FrameCall> frame_call_of(ListOp op) {
 
 }  // namespace
 
-Host::CallScope::CallScope(Host& host, int gauge, bool oldest)
-    : host_(host),
-      previous_host_(active_host_),
-      previous_gauge_(host.current_gauge_),
-      previous_oldest_(host.current_oldest_) {
-  active_host_ = &host;
-  host.current_gauge_ = gauge;
-  host.current_oldest_ = oldest;
-}
-
-Host::CallScope::~CallScope() {
-  active_host_ = previous_host_;
-  host_.current_gauge_ = previous_gauge_;
-  host_.current_oldest_ = previous_oldest_;
-}
-
 Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);
   // Without the bitmap sizes every gauge would be 0x0 and every click miss.

@@ -365,4 +365,21 @@ class Host {
   bool current_oldest_ = false;
 };
 
+// Made for every gauge in every tick, so kept inline.
+inline Host::CallScope::CallScope(Host& host, int gauge, bool oldest)
+    : host_(host),
+      previous_host_(active_host_),
+      previous_gauge_(host.current_gauge_),
+      previous_oldest_(host.current_oldest_) {
+  active_host_ = &host;
+  host.current_gauge_ = gauge;
+  host.current_oldest_ = oldest;
+}
+
+inline Host::CallScope::~CallScope() {
+  active_host_ = previous_host_;
+  host_.current_gauge_ = previous_gauge_;
+  host_.current_oldest_ = previous_oldest_;
+}
+
 }  // namespace panelhost
