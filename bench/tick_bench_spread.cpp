@@ -114,16 +114,19 @@ int main(int argc, char** argv) {
   }
   host.sim().set_float(769, 1);  // panel power
   host.sim().set_calculator("(A:Total Weight,kg)", 4000);
-  auto step = [&](long i) {
+  // The values of tick i, set before it; the tick alone is timed.
+  auto set_values = [&](long i) {
     host.sim().set_float(700, static_cast<double>((i * 37) % 2300));
     host.sim().set_float(708, static_cast<double>((i * 53) % 450));
     host.sim().set_float(131, i % 3 == 0);
     host.sim().set_float(401, i % 5 == 0);
     host.sim().set_float(5, i % 7 == 0 ? 59 : 0);  // the speed card reads the weight
     host.sim().set_calculator("(A:Total Weight,kg)", 3500 + static_cast<double>(i % 900));
-    host.tick();
   };
-  for (long i = 0; i < 1000; ++i) step(i);  // past the start-up holds
+  for (long i = 0; i < 1000; ++i) {  // past the start-up holds
+    set_values(i);
+    host.tick();
+  }
 
   std::vector<uint32_t> spans(static_cast<std::size_t>(ticks));  // ns
   long rss_100k = 0;
@@ -131,13 +134,14 @@ int main(int argc, char** argv) {
   g_counting = true;
   for (long i = 0; i < ticks; ++i) {
     int64_t ns = 0;
+    set_values(1000 + i);
     if (cpu_clock) {
       const int64_t start = thread_cpu_ns();
-      step(1000 + i);
+      host.tick();
       ns = thread_cpu_ns() - start;
     } else {
       const auto start = std::chrono::steady_clock::now();
-      step(1000 + i);
+      host.tick();
       const auto end = std::chrono::steady_clock::now();
       ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
     }
