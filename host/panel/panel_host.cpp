@@ -48,7 +48,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     throw HostError(error);
   }
   oldest_lookups_.reserve(64);
-  prepare_model_tokens(sim_);
+  model_.prepare(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
@@ -296,7 +296,7 @@ void Host::run_tick(TickTimes* times) {
   };
   if (times != nullptr) mark = Clock::now();
   // The simulator moves on before the panel reads it.
-  if (model_enabled_) advance_aircraft_model(sim_);
+  if (model_enabled_) model_.advance(sim_);
   if (times != nullptr) times->host = lap();
   for (std::size_t g = 0; g < gauges_.size(); ++g) {
     PlacedGauge& gauge = *gauges_[g];
@@ -488,7 +488,7 @@ void Host::note(RecordKind kind, std::size_t index) {
 void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
   sim_.record_key({event, value, via, current_gauge_, ticks_});
   note(RecordKind::Key, sim_.keys().size() - 1);
-  if (model_enabled_) apply_key_event(sim_, event, value);
+  if (model_enabled_) model_.key_event(sim_, event, value);
 }
 
 void Host::serve_initialize_var(panel::TokenRecord* token) {

@@ -21,6 +21,7 @@
 #include "host/panel/module_loader.h"
 #include "host/panel/mouse.h"
 #include "host/panel/resources.h"
+#include "host/sim/model/aircraft_model.h"
 #include "host/sim/sim_state.h"
 
 namespace panelhost {
@@ -252,6 +253,8 @@ class Host {
   static_assert(SimState::kKeysKept >= kSequenceKept && kSoundsKept >= kSequenceKept);
 
   SimState& sim() { return sim_; }
+  // The aircraft behind the panel: its settings, faults and token holds.
+  AircraftModel& model() { return model_; }
   const SimState& sim() const { return sim_; }
   const RecordLog<SoundRecord>& sounds() const { return sounds_; }
   const RecordLog<FileRecord>& files() const { return files_; }
@@ -341,6 +344,7 @@ class Host {
   panel::PanelServices services_{};
   ResourceTable resources_;
   SimState sim_;
+  AircraftModel model_;
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<PlacedGauge>> gauges_;
   std::vector<std::string> gauge_names_;

@@ -9,6 +9,7 @@
 
 #include "core/sim_ids.h"
 #include "host/script/trace.h"
+#include "host/sim/model/model_settings.h"
 
 namespace panelhost {
 namespace {
@@ -37,16 +38,39 @@ struct CommandExecutor {
     host.place(c.name);
     return kScriptPassed;
   }
+  // A value a script sets stays: the aircraft model no longer drives it.
   int operator()(const SetCommand& c) {
     host.sim().set_float(c.token, c.value);
+    host.model().hold(c.token);
     return kScriptPassed;
   }
   int operator()(const SetiCommand& c) {
     host.sim().set_int32(c.token, c.value);
+    host.model().hold(c.token);
     return kScriptPassed;
   }
   int operator()(const CalcCommand& c) {
     host.sim().set_calculator(c.expression, c.value);
+    host.model().hold_calculator(c.expression);
+    return kScriptPassed;
+  }
+  int operator()(const ReleaseCommand& c) {
+    switch (c.what) {
+      case ReleaseWhat::Token:
+        host.model().release(c.token);
+        break;
+      case ReleaseWhat::Calculator:
+        host.model().release_calculator(c.expression);
+        break;
+      case ReleaseWhat::All:
+        host.model().release_all();
+        break;
+    }
+    return kScriptPassed;
+  }
+  int operator()(const ModelSettingCommand& c) {
+    std::vector<std::string_view> words(c.words.begin(), c.words.end());
+    apply_model_setting(host.model(), words);
     return kScriptPassed;
   }
   int operator()(const TickCommand& c) {

@@ -75,6 +75,21 @@ struct ModelCommand {
   bool on;
 };
 
+// A setting of the aircraft model (host/sim/model/model_settings.h), its
+// words checked when the script is read.
+struct ModelSettingCommand {
+  std::vector<std::string> words;  // after `model`
+};
+
+enum class ReleaseWhat : uint8_t { Token, Calculator, All };
+
+// Hands a value a script set back to the aircraft model.
+struct ReleaseCommand {
+  ReleaseWhat what;
+  uint32_t token = 0;      // ReleaseWhat::Token
+  std::string expression;  // ReleaseWhat::Calculator
+};
+
 enum class PrintWhat : uint8_t { Gauge, Token, Sound };
 
 struct PrintCommand {
@@ -112,7 +127,7 @@ struct RenderCommand {
 using CommandBody =
     std::variant<ModuleCommand, GaugeCommand, SetCommand, SetiCommand, CalcCommand, TickCommand,
                  ClickCommand, DragCommand, HoldCommand, WheelCommand, UnloadCommand, ModelCommand,
-                 PrintCommand, ExpectCommand, RenderCommand>;
+                 PrintCommand, ExpectCommand, RenderCommand, ModelSettingCommand, ReleaseCommand>;
 
 struct ScriptCommand {
   int line = 0;

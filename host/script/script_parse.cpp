@@ -6,6 +6,7 @@
 
 #include "core/sim_ids.h"
 #include "host/script/script.h"
+#include "host/sim/model/model_settings.h"
 
 namespace panelhost {
 namespace {
@@ -178,8 +179,34 @@ std::string parse_unload(const Words&, CommandBody& out) {
 }
 
 std::string parse_model(const Words& w, CommandBody& out) {
+  if (w.size() > 2) {
+    ModelSettingCommand c;
+    std::vector<std::string_view> words;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      c.words.push_back(w[i].text);
+      words.emplace_back(w[i].text);
+    }
+    if (std::string why = check_model_setting(words); !why.empty()) return why;
+    out = std::move(c);
+    return "";
+  }
   if (!is_word(w[1], "on") && !is_word(w[1], "off")) return "model is on or off";
   out = ModelCommand{is_word(w[1], "on")};
+  return "";
+}
+
+// `release TOKEN`, `release all` or `release "EXPRESSION"`.
+std::string parse_release(const Words& w, CommandBody& out) {
+  ReleaseCommand c{ReleaseWhat::Token, 0, ""};
+  if (w[1].quoted) {
+    c.what = ReleaseWhat::Calculator;
+    c.expression = w[1].text;
+  } else if (is_word(w[1], "all")) {
+    c.what = ReleaseWhat::All;
+  } else if (!parse_token(w[1], c.token)) {
+    return "release takes a token, all, or an expression in quotes";
+  }
+  out = c;
   return "";
 }
 
@@ -348,10 +375,11 @@ constexpr CommandSpec kCommands[] = {
     {"hold", 4, 4, true, parse_hold},
     {"wheel", 4, 4, true, parse_wheel},
     {"unload", 0, 0, true, parse_unload},
-    {"model", 1, 1, false, parse_model},
+    {"model", 1, 4, false, parse_model},
     {"print", 1, 2, false, parse_print},
     {"expect", 2, 6, false, parse_expect},
     {"render", 1, 2, false, parse_render},
+    {"release", 1, 1, false, parse_release},
 };
 // clang-format on
 

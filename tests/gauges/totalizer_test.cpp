@@ -49,7 +49,11 @@ class TotalizerTest : public ::testing::Test {
   TotalizerTest()
       : previous_dir_(fs::current_path()),
         dir_(enter_test_folder()),
-        host_(paneltest::real_modules(dir_.string())) {}
+        host_(paneltest::real_modules(dir_.string())) {
+    // Token 5 and the fuel on board are the test's alone: no aircraft model
+    // advances or burns them.
+    host_.set_model_enabled(false);
+  }
 
   ~TotalizerTest() override {
     host_.unload();
