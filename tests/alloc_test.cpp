@@ -78,9 +78,10 @@ class CountingBuffer : public std::streambuf {
 
 // The full panel worked the way a long session works it, with the trace
 // streaming: readouts winding up and down and engines starting and stopping
-// every tick, a click with its click sound every tick, the annunciator's lamp
-// test now and then, and master warning raised with its tone starting and
-// stopping as token 604 advances and stalls.
+// every tick, a click with its click sound and a click with its key event
+// every tick, the annunciator's lamp test now and then, and master warning
+// raised with its tone starting and stopping as token 604 advances and
+// stalls.
 class BusyPanel {
  public:
   BusyPanel()
@@ -99,6 +100,7 @@ class BusyPanel {
     host_.sim().set_float(148, 5000);  // OIL LO PRESS LH: master warning
     host_.sim().set_calculator("(A:Total Weight,kg)", 4000);
     annunciator_ = host_.find_gauge("Vintra annunciator");
+    speed_card_ = host_.find_gauge("Speed Card");
     run(200);  // past the annunciator's start-up hold, every sound heard once
   }
   ~BusyPanel() { std::filesystem::remove_all(root_); }
@@ -127,6 +129,7 @@ class BusyPanel {
       if (i_ % 40 < 20) host_.sim().set_float(604, static_cast<double>(i_));
       host_.click(*annunciator_, 20, 30);                     // DIM/BRT with its click
       if (i_ % 500 == 0) host_.click(*annunciator_, 78, 30);  // TEST
+      host_.click(*speed_card_, 220, 10);                     // the close box's key event
       host_.tick();
     }
   }
@@ -141,6 +144,7 @@ class BusyPanel {
   std::ostream trace_stream_;
   TraceWriter trace_;
   PlacedGauge* annunciator_ = nullptr;
+  PlacedGauge* speed_card_ = nullptr;
   uint64_t i_ = 0;
 };
 
@@ -171,7 +175,7 @@ TEST(NoAllocation, ATickOfAFullBusyPanelAllocatesNothingOverAHundredThousandTick
   EXPECT_GE(host.sounds().size() - sounds, 100000u);
   EXPECT_GT(host.sounds().first(), sounds);
   EXPECT_GE(host.tones().size() - tones, 4000u);
-  EXPECT_GT(host.sim().keys().size() - keys, 1000u);
+  EXPECT_GE(host.sim().keys().size() - keys, 100000u);
   EXPECT_EQ(panel.trace_bytes().lines, host.sequence().size());
 }
 

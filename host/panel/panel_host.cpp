@@ -8,7 +8,6 @@
 #include "core/numeric.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/service_table.h"
-#include "host/sim/aircraft_model.h"
 #include "platform/linux/linux_platform.h"
 
 namespace panelhost {
@@ -37,6 +36,26 @@ std::optional<FrameCall> frame_call_of(ListOp op) {
       break;
   }
   return std::nullopt;
+}
+
+// How many sources an element of this kind updates from: needles, strings
+// and icons one, sliders and moving images x and y, sprites x, y and
+// rotation; static images (and kinds the host does not know) none.
+uint8_t sources_of(panel::ElementKind kind) {
+  switch (kind) {
+    case panel::ElementKind::Needle:
+    case panel::ElementKind::String:
+    case panel::ElementKind::Icon:
+      return 1;
+    case panel::ElementKind::Slider:
+    case panel::ElementKind::Moving:
+      return 2;
+    case panel::ElementKind::Sprite:
+      return 3;
+    case panel::ElementKind::Static:
+      break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -208,7 +227,8 @@ void Host::install_elements(PlacedGauge& gauge) {
       element->text = gauge.texts.back().get();
       element->text_capacity = kTextCapacity;
     }
-    gauge.elements.push_back(ElementState{.element = element, .kind = element->kind});
+    gauge.elements.push_back(
+        ElementState{.element = element, .sources = sources_of(element->kind)});
     previous = element;
     element = element->child_list ? element->child_list[0] : nullptr;
   }
@@ -253,25 +273,13 @@ void Host::update_elements(PlacedGauge& gauge) {
     // early for the sources of the one after next hides the wait for memory.
     if (i + 2 < count) __builtin_prefetch(&gauge.elements[i + 2].element->source);
     auto& [x, y, rotation] = state.bindings;
-    switch (state.kind) {
-      case panel::ElementKind::Static:
-        break;
-      case panel::ElementKind::Needle:
-      case panel::ElementKind::String:
-      case panel::ElementKind::Icon:
-        state.value = run_source(e, e->source, x, oldest);
-        break;
-      case panel::ElementKind::Slider:
-      case panel::ElementKind::Moving:
-        state.value = run_source(e, e->source, x, oldest);
-        state.value_y = run_source(e, e->source_y, y, oldest);
-        break;
-      case panel::ElementKind::Sprite:
-        state.value = run_source(e, e->source, x, oldest);
-        state.value_y = run_source(e, e->source_y, y, oldest);
-        state.value_rotation = run_source(e, e->source_rotation, rotation, oldest);
-        break;
-    }
+    // Fewer unpredictable jumps than a switch on the kind, in the same order.
+    if (state.sources == 0) continue;
+    state.value = run_source(e, e->source, x, oldest);
+    if (state.sources == 1) continue;
+    state.value_y = run_source(e, e->source_y, y, oldest);
+    if (state.sources == 2) continue;
+    state.value_rotation = run_source(e, e->source_rotation, rotation, oldest);
   }
 }
 

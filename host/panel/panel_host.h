@@ -101,10 +101,10 @@ struct TickTimes {
 // What the host keeps of one element between ticks.
 struct ElementState {
   panel::Element* element;
-  panel::ElementKind kind = {};  // the element's kind, which its record fixes
-  double value = 0;              // last update result (x axis for sliders, moving images, sprites)
-  double value_y = 0;            // y axis
-  double value_rotation = 0;     // sprite rotation
+  uint8_t sources = 0;        // sources updated each tick, by the kind its record fixes
+  double value = 0;           // last update result (x axis for sliders, moving images, sprites)
+  double value_y = 0;         // y axis
+  double value_rotation = 0;  // sprite rotation
   // The simulator's value fields of the element's three token records (x,
   // y, rotation), bound when its tokens are first refreshed, so that a
   // refresh in a tick copies without looking the number up. A binding holds
