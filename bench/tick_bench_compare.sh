@@ -10,7 +10,8 @@
 # (default 3), so that both see the same machine. Prints each round and, from
 # the round with the lowest median of each side, the figures and their ratios,
 # by the wall clock and by the thread's CPU clock (which leaves out the time
-# slices of other programs on a shared machine).
+# slices of other programs on a shared machine), and the medians with the
+# aircraft model off (the panel alone).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 old_tree=$(cd "$1" && pwd)
@@ -41,10 +42,14 @@ for round in $(seq "$rounds"); do
   run old "$old_bin" "$old_build/modules" | sed "s/^/$round /" >> "$results"
   run new "$new_bin" "$new_build/modules" | sed "s/^/$round /" >> "$results"
 done
-# Once more by the thread's CPU clock, for the spread without other programs.
+# Once more by the thread's CPU clock, for the spread without other programs,
+# and once with the aircraft model off, for the panel alone.
 cpu=$((rounds + 1))
 run old "$old_bin" "$old_build/modules" cpu | sed "s/^/$cpu /" >> "$results"
 run new "$new_bin" "$new_build/modules" cpu | sed "s/^/$cpu /" >> "$results"
+panel=$((rounds + 2))
+run old "$old_bin" "$old_build/modules" nomodel | sed "s/^/$panel /;s/ median_ns / panel_median_ns /" >> "$results"
+run new "$new_bin" "$new_build/modules" nomodel | sed "s/^/$panel /;s/ median_ns / panel_median_ns /" >> "$results"
 
 awk -v ticks="$ticks" '
   { v[$1, $2, $3] = $4; if ($3 == "median_ns" && $1 > rounds) rounds = $1 }
@@ -71,6 +76,10 @@ awk -v ticks="$ticks" '
            v[n, "new", "p99_ns"] / v[n, "new", "median_ns"],
            v[n, "new", "max_ns"] / v[n, "new", "median_ns"], v[n, "new", "over_20x_median"]
     printf "  involuntary context switches in that run: %d\n", v[n, "new", "involuntary_switches"]
+    p = rounds + 2
+    printf "  the aircraft model off (one more run each): median old %d ns, new %d ns, new/old %.2f\n",
+           v[p, "old", "panel_median_ns"], v[p, "new", "panel_median_ns"],
+           v[p, "new", "panel_median_ns"] / v[p, "old", "panel_median_ns"]
     c = rounds + 1
     printf "  by the thread CPU clock (one more run each; a reading costs %d ns): median old %d ns, new %d ns;\n",
            v[c, "new", "cpu_clock_ns"], v[c, "old", "cpu_median_ns"], v[c, "new", "cpu_median_ns"]

@@ -5,8 +5,9 @@
 // times the median, the heap allocations the ticks made, and the resident
 // memory after 100,000 ticks and at the end.
 //
-//   tick_bench_spread MODULES_DIR [TICKS] [cpu]   (default 1,000,000 ticks)
+//   tick_bench_spread MODULES_DIR [TICKS] [cpu] [nomodel]   (default 1,000,000 ticks)
 //
+// With `nomodel` the aircraft model is off, so that only the panel is timed.
 // With `cpu` each tick is timed by the thread's own CPU clock instead of the
 // wall clock: it stands still while the machine runs something else, so on a
 // shared machine it shows the ticks' own spread without other programs' time
@@ -97,11 +98,16 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s MODULES_DIR [TICKS] [cpu]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s MODULES_DIR [TICKS] [cpu] [nomodel]\n", argv[0]);
     return 2;
   }
   const long ticks = argc > 2 ? std::atol(argv[2]) : 1000000;
-  const bool cpu_clock = argc > 3 && std::string(argv[3]) == "cpu";
+  bool cpu_clock = false;
+  bool model = true;
+  for (int i = 3; i < argc; ++i) {
+    cpu_clock = cpu_clock || std::string(argv[i]) == "cpu";
+    model = model && std::string(argv[i]) != "nomodel";
+  }
   if (ticks < 1000) {
     std::fprintf(stderr, "at least 1000 ticks\n");
     return 2;
@@ -112,6 +118,7 @@ int main(int argc, char** argv) {
       host.place(std::string(module) + "!" + gauge->name);
     }
   }
+  host.set_model_enabled(model);
   host.sim().set_float(769, 1);  // panel power
   host.sim().set_calculator("(A:Total Weight,kg)", 4000);
   // The values of tick i, set before it; the tick alone is timed.
