@@ -3,6 +3,7 @@
 // placed, the same engines running). The model's tick is part of the panel's.
 #include <benchmark/benchmark.h>
 
+#include "core/sim_ids.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/panel_host.h"
 #include "host/sim/model/aircraft_model.h"
@@ -10,27 +11,32 @@
 namespace {
 
 using namespace panelhost;
+namespace key = sim::key;
+namespace tok = sim::tok;
 
 // Both engines started and at a little above idle, as the start switches,
 // fuel panel and quadrant would leave them.
 void start_both(SimState& sim, AircraftModel& model, auto&& tick) {
   model.set_panel_power(true);
-  for (uint32_t token : {895u, 896u, 891u, 892u}) sim.set_float(token, 1);
-  sim.set_int32(307, 2);
-  sim.set_int32(906, 3);
+  for (uint32_t token :
+       {tok::lp_cock_left, tok::lp_cock_right, tok::boost_pump_2_left, tok::boost_pump_2_right}) {
+    sim.set_float(token, 1);
+  }
+  sim.set_int32(tok::tank_selector_1, 2);
+  sim.set_int32(tok::tank_selector_2, 3);
   for (int i = 0; i < 600; ++i) {
-    model.key_event(sim, 65932, 1);
-    model.key_event(sim, 65938, 1);
+    model.key_event(sim, key::starter_left, 1);
+    model.key_event(sim, key::starter_right, 1);
     if (i == 60) {
-      sim.set_float(130, 164);
-      sim.set_float(165, 164);
+      sim.set_float(tok::condition_lever_left, 164);
+      sim.set_float(tok::condition_lever_right, 164);
     }
     tick();
   }
-  model.key_event(sim, 65932, 0);
-  model.key_event(sim, 65938, 0);
-  sim.set_float(128, 3000);
-  sim.set_float(163, 3000);
+  model.key_event(sim, key::starter_left, 0);
+  model.key_event(sim, key::starter_right, 0);
+  sim.set_float(tok::power_lever_left, 3000);
+  sim.set_float(tok::power_lever_right, 3000);
 }
 
 void BM_ModelTick(benchmark::State& state) {
@@ -43,7 +49,7 @@ void BM_ModelTick(benchmark::State& state) {
   }
   for (auto _ : state) {
     model.advance(sim);
-    benchmark::DoNotOptimize(sim.number(624));
+    benchmark::DoNotOptimize(sim.number(tok::gas_generator_left_pct));
   }
 }
 BENCHMARK(BM_ModelTick);

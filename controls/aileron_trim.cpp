@@ -39,7 +39,7 @@ bool trim_allowed() {
   return controls_active_var.value > 0;
 }
 
-int32_t trim_strip(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL trim_strip(PointerRecord* pointer, uint32_t) {
   if (!trim_allowed()) return 0;
   const double width = pointer->area->box.width;
   aileron_trim_angle = (pointer->x / width - 0.5) * kStripSpan;
@@ -50,29 +50,29 @@ int32_t trim_strip(PointerRecord* pointer, uint32_t) {
 
 // The wheel steps are not clamped after the addition: the angle may end up
 // to one step beyond its limit.
-int32_t trim_wheel_down(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL trim_wheel_down(PointerRecord*, uint32_t) {
   if (!trim_allowed()) return 0;
   if (aileron_trim_angle > -kTrimLimit) aileron_trim_angle -= kTrimStep;
   return 0;
 }
 
-int32_t trim_wheel_up(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL trim_wheel_up(PointerRecord*, uint32_t) {
   if (!trim_allowed()) return 0;
   if (aileron_trim_angle < kTrimLimit) aileron_trim_angle += kTrimStep;
   return 0;
 }
 
-int32_t trim_centre(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL trim_centre(PointerRecord*, uint32_t) {
   if (!trim_allowed()) return 0;
   aileron_trim_angle = 0;
   return 0;
 }
 
-double tooltip_trim(double, const void*) { return aileron_trim_angle * 1000; }
+double PANEL_CALL tooltip_trim(double, const void*) { return aileron_trim_angle * 1000; }
 
 // The pointer stands 185 pixels to the right of its position per unit of
 // token 785.
-double pointer_update(Element* element) { return element->source.token.value; }
+double PANEL_CALL pointer_update(Element* element) { return element->source.token.value; }
 
 // clang-format off
 constinit ElementChain aileron_trim_chain{&aileron_trim_gauge, {

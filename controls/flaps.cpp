@@ -82,7 +82,7 @@ void blink_step(Element* background, uint32_t lever) {
   }
 }
 
-void flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
   lookup_var(&flap_handle_var);
@@ -106,25 +106,25 @@ void flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   // Between the detents the lever image of the last detent stays.
 }
 
-int32_t flap_upper_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL flap_upper_click(PointerRecord*, uint32_t) {
   trigger_key_event(key::flap_handle_up, 0);
   return 0;
 }
 
-int32_t flap_lower_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL flap_lower_click(PointerRecord*, uint32_t) {
   trigger_key_event(key::flap_handle_down, 0);
   return 0;
 }
 
 // The strip's vertical value: 16384 with the flaps up (UP in the window),
 // about 6860 at flaps 1, 0 at full flaps (2).
-double flap_pointer_update(Element* element) {
+double PANEL_CALL flap_pointer_update(Element* element) {
   const double a = kStripRange - element->source_y.token.value;
   flap_pointer_visible = in_display_window(a) && flap_command == 0 ? 1 : 0;
   return a;
 }
 
-void flap_indicator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL flap_indicator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   show_element_if(background_of(gauge), kFlapPointer, flap_pointer_visible == 1);
 }

@@ -74,7 +74,7 @@ static_assert(std::size(kSourceButtons) == kButtons - 2);
 // Lit-state update of button B (1 to 7), the update callback of its lit
 // icon. Always 0.0: the icons are switched with the hidden flag.
 template <int B>
-double lit_update(Element* element) {
+double PANEL_CALL lit_update(Element* element) {
   static_assert(B >= 1 && B <= kButtons);
   int32_t lit = element->source.token.value != 0 ? 1 : 0;
   if constexpr (B <= 2) {
@@ -87,7 +87,7 @@ double lit_update(Element* element) {
   return 0.0;
 }
 
-void ics_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL ics_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   if (ics_reset_done == 0) {
     ics_reset_done = 1;
@@ -105,7 +105,7 @@ void ics_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 // the lit one; clicking one of two lit buttons leaves the other; clicking the
 // only lit one deselects it, without a click.
 template <int V>
-int32_t vhf_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL vhf_click(PointerRecord*, uint32_t) {
   constexpr int other = 1 - V;
   const bool own_lit = ics_button_lit[V] != 0;
   const bool other_lit = ics_button_lit[other] != 0;
@@ -124,7 +124,7 @@ int32_t vhf_click(PointerRecord*, uint32_t) {
 
 // Button B (3 to 7): one audio source on or off.
 template <int B>
-int32_t source_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL source_click(PointerRecord*, uint32_t) {
   const SourceButton& button = kSourceButtons[B - 3];
   if (ics_button_lit[B - 1] == 0) {
     trigger_key_event(button.on, 1);

@@ -113,7 +113,7 @@ void read_weight() { execute_calculator_code(kTotalWeight, &card_weight, nullptr
 
 // Update callback of line L's string: computes, prints and returns the line.
 template <int L>
-double line_update(Element* element) {
+double PANEL_CALL line_update(Element* element) {
   double value;
   if constexpr (L == 8) {
     lookup_var(&card_engine_2_var);
@@ -135,16 +135,16 @@ double line_update(Element* element) {
   return value;
 }
 
-void speed_card_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL speed_card_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase == kPhasePreInitialize) read_weight();
 }
 
-int32_t close_card(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL close_card(PointerRecord*, uint32_t) {
   trigger_key_event(key::panel_window_toggle, kCardWindow);
   return 0;
 }
 
-double tooltip_weight(double, const void*) { return card_weight; }
+double PANEL_CALL tooltip_weight(double, const void*) { return card_weight; }
 
 constexpr StringParams kSpeedString = {
     .box_width = 47,

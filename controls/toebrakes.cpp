@@ -161,7 +161,7 @@ void calibrate() {
   }
 }
 
-void toebrakes_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL toebrakes_service(GaugeHeader*, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInitialize:
       if (toe_brake_state < 0) read_stored_exponent();
@@ -202,7 +202,7 @@ void compute_brakes() {
 
 // Update callback of the carrier icon, whose token 60 the panel system has
 // refreshed. Always 1.0.
-double braking_update(Element* element) {
+double PANEL_CALL braking_update(Element* element) {
   if (toe_brake_state <= 9) return 1.0;
   if (element->source.token.value != 1.0) {
     // The brake levels of the last refresh, not refreshed here.

@@ -10,6 +10,17 @@
 #include <cstdint>
 #include <cstring>
 
+// The calling convention of every function that crosses the module boundary,
+// in either direction: the simulator is a 32-bit Windows program that calls
+// and is called with the convention of the system's own interfaces, and a
+// mismatch corrupts the stack at the first call. The record types name it, so
+// a callback written without it does not compile on that target.
+#if defined(_WIN32) && defined(__i386__)
+#define PANEL_CALL __stdcall
+#else
+#define PANEL_CALL
+#endif
+
 namespace panel {
 
 struct GaugeHeader;
@@ -76,7 +87,7 @@ inline constexpr uint32_t kGaugeHeaderVersionOld = 610;
 
 // ---- Module records ----------------------------------------------------------
 
-using ModuleRoutine = void (*)();
+using ModuleRoutine = void(PANEL_CALL*)();
 
 // Exported as `Linkage`.
 struct ModuleLinkage {
@@ -169,10 +180,10 @@ inline constexpr FailureEntry kLampFailure[] = {{20, 3, 0}, {}};
 
 // Element update callback (newer format): receives its element, returns the
 // value the element shows.
-using UpdateCallback = double (*)(Element*);
+using UpdateCallback = double(PANEL_CALL*)(Element*);
 // Element update callback of the oldest format: receives the token record of
 // the source it belongs to.
-using TokenUpdateCallback = double (*)(TokenRecord*);
+using TokenUpdateCallback = double(PANEL_CALL*)(TokenRecord*);
 
 // One value source of an element: a token record and the callback that turns
 // it into the element's value. Needles, strings and icons have one; sliders
@@ -244,9 +255,9 @@ enum class MouseKind : uint32_t {
 
 // A mouse handler gets the pointer relative to the top-left corner of the
 // child area that was hit and returns 0 or 1.
-using MouseHandler = int32_t (*)(PointerRecord*, uint32_t mouse_flags);
+using MouseHandler = int32_t(PANEL_CALL*)(PointerRecord*, uint32_t mouse_flags);
 // Argument callback of a formatted tooltip.
-using ArgumentCallback = double (*)(double token_value, const void* host_context);
+using ArgumentCallback = double(PANEL_CALL*)(double token_value, const void* host_context);
 
 struct PointerRecord {
   int32_t x = {};
@@ -279,9 +290,9 @@ struct MouseRect {
 
 // ---- Gauge records -------------------------------------------------------------
 
-using ServiceCallback = void (*)(GaugeHeader*, uint32_t phase, uint32_t extra);
-using GaugeRoutine = void (*)();
-using GaugeRoutineWord = void (*)(uint32_t);
+using ServiceCallback = void(PANEL_CALL*)(GaugeHeader*, uint32_t phase, uint32_t extra);
+using GaugeRoutine = void(PANEL_CALL*)();
+using GaugeRoutineWord = void(PANEL_CALL*)(uint32_t);
 
 struct GaugeHeader {
   uint32_t header_version = {};  // 800, or 610 for the oldest format

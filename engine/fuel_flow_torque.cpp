@@ -89,7 +89,7 @@ static_assert(kTorqueTable[0].value == kTorqueLowerStop);
 constexpr FailureEntry kRightTorqueFailure[] = {{2, 2, 0}, {}};
 
 template <int S>
-double fuel_flow_update(Element* element) {
+double PANEL_CALL fuel_flow_update(Element* element) {
   double& d = *kFuelFlowDisplays[S];
   const double v = element->source.token.value;
   if (v > d - kFuelFlowSnap && v < d + kFuelFlowSnap) {
@@ -120,7 +120,7 @@ void watch_overtorque(const TorqueSide& s, double v) {
 }
 
 template <int S>
-double torque_update(Element* element) {
+double PANEL_CALL torque_update(Element* element) {
   const TorqueSide& s = kTorqueSides[S];
   const double v = element->source.token.value;
   lookup_var(&panel_power_var);
@@ -131,7 +131,7 @@ double torque_update(Element* element) {
 }
 
 template <int S>
-void torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   const TorqueSide& s = kTorqueSides[S];
   if (s.overtorque_count > s.limit_constant) {
@@ -141,12 +141,12 @@ void torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
 }
 
 template <int S>
-double fuel_flow_reading(double, const void*) {
+double PANEL_CALL fuel_flow_reading(double, const void*) {
   return *kFuelFlowDisplays[S];
 }
 
 template <int S>
-double torque_reading(double, const void*) {
+double PANEL_CALL torque_reading(double, const void*) {
   return kTorqueSides[S].display;
 }
 

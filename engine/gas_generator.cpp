@@ -59,7 +59,7 @@ constexpr NonlinearityEntry kNgTable[] = {
 static_assert(kNgTable[0].value == kLowerStop, "the table starts at the needle's lower stop");
 
 template <int S>
-double needle_update(Element* element) {
+double PANEL_CALL needle_update(Element* element) {
   const NgSide& s = kSides[S];
   lookup_var(&panel_power_var);
   return powered_needle(s.display, s.power_state, kUnpowered, panel_power_var.value == 1.0,
@@ -67,7 +67,7 @@ double needle_update(Element* element) {
 }
 
 template <int S>
-void service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   const NgSide& s = kSides[S];
   if (s.condition_lever.value > kRunDetent)
@@ -75,7 +75,7 @@ void service(GaugeHeader*, uint32_t phase, uint32_t) {
 }
 
 template <int S>
-double tooltip_reading(double, const void*) {
+double PANEL_CALL tooltip_reading(double, const void*) {
   return kSides[S].display;
 }
 

@@ -216,7 +216,7 @@ void before_light_off(const IttSide& s, double t, double gas_generator) {
 }
 
 template <int S>
-double needle_update(Element* element) {
+double PANEL_CALL needle_update(Element* element) {
   const IttSide& s = kSides[S];
   const double t = celsius_from_rankine(element->source.token.value);
   lookup_var(&panel_power_var);
@@ -252,7 +252,7 @@ void raise_fire_warning(const IttSide& s) {
   if (s.event_guard.value == 0) trigger_key_event(s.engine_event, 0);
 }
 
-void left_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL left_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   if (itt_settle_counter < kSettleTicks) {
     ++itt_settle_counter;
@@ -263,14 +263,14 @@ void left_service(GaugeHeader*, uint32_t phase, uint32_t) {
 
 // The right gauge keeps no counter of its own: alone on a panel it never
 // raises its warning.
-void right_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL right_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   if (itt_state_right < kFireCount || itt_settle_counter < kSettleTicks) return;
   raise_fire_warning(kSides[1]);
 }
 
 template <int S>
-double tooltip_reading(double, const void*) {
+double PANEL_CALL tooltip_reading(double, const void*) {
   return kSides[S].display;
 }
 

@@ -78,7 +78,7 @@ uint16_t next_readout(const RpmSide& side, double v) {
 }
 
 template <int S>
-double needle_update(Element* element) {
+double PANEL_CALL needle_update(Element* element) {
   kSides[S].readout = next_readout(kSides[S], element->source.token.value);
   return kSides[S].readout;
 }
@@ -91,7 +91,7 @@ double needle_update(Element* element) {
 constexpr const char* kReadoutFormat = "%0004d";
 
 template <int S>
-double string_update(Element* element) {
+double PANEL_CALL string_update(Element* element) {
   const int readout = kSides[S].readout;
   if (element->text != nullptr && element->text_capacity > 0) {
     std::snprintf(element->text, element->text_capacity, kReadoutFormat, readout);
@@ -101,7 +101,7 @@ double string_update(Element* element) {
 #pragma GCC diagnostic pop
 
 template <int S>
-double tooltip_readout(double, const void*) {
+double PANEL_CALL tooltip_readout(double, const void*) {
   return kSides[S].readout;
 }
 

@@ -163,7 +163,7 @@ namespace {
 
 // LP cock readers: the cock is on while its token (895 / 896) is non-zero.
 template <int S>
-double lp_cock_reader(Element* element) {
+double PANEL_CALL lp_cock_reader(Element* element) {
   kSides[S].lp_cock_on = element->source.token.value != 0 ? 1 : 0;
   return 0.0;
 }
@@ -173,7 +173,7 @@ double lp_cock_reader(Element* element) {
 // running transfer test puts it out at once); an empty tank sets the latch
 // and puts the lamp out unless a test runs.
 template <int S>
-double lamp_logic(Element* element) {
+double PANEL_CALL lamp_logic(Element* element) {
   const FuelSide& side = kSides[S];
   if (side.writes_tick_flag) lamp_tick_flag = element->source.token.value != 0 ? 1 : 0;
   evaluate_ext_tank(side);

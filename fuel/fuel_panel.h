@@ -242,8 +242,8 @@ inline void lockout_step(int8_t& timer) {
 void select_crossfeed_tanks(const Selectors& selectors);
 
 // Service callbacks of the two gauges.
-void fuel_panel_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
-void fuel_panel_vc_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
+void PANEL_CALL fuel_panel_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
+void PANEL_CALL fuel_panel_vc_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
 
 // The mouse-area lists of the two gauges: the same areas, each gauge's lamp
 // buttons working that gauge's display timers.

@@ -264,14 +264,14 @@ void update_panel(Element* background, LampButtonTimers& timers, bool lockout_wi
 
 }  // namespace
 
-void fuel_panel_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL fuel_panel_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   update_panel(background_of(gauge), fuel_panel_button_timers, false);
 }
 
 // The VC gauge also lets a transfer-test lockout run out while the crossfeed
 // is open.
-void fuel_panel_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL fuel_panel_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   update_panel(background_of(gauge), fuel_panel_vc_button_timers, true);
 }

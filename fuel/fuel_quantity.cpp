@@ -129,7 +129,7 @@ int32_t lamp_flag(double shown, double threshold, double token_1) {
 }
 
 template <int S>
-double main_needle_update(Element* element) {
+double PANEL_CALL main_needle_update(Element* element) {
   const Side2d& side = kSides2d[S];
   const double target = element->source.token.value / kPercentPerTokenUnit;
   side.main_shown = clamp_to(damp(side.main_shown, target, 3.0, side.divisor), 0.0, 100.0);
@@ -137,7 +137,7 @@ double main_needle_update(Element* element) {
 }
 
 template <int S>
-double ext_needle_update(Element* element) {
+double PANEL_CALL ext_needle_update(Element* element) {
   const Side2d& side = kSides2d[S];
   double v = side.ext_shown;
   if (element->source.token.value != 0) {
@@ -151,7 +151,7 @@ double ext_needle_update(Element* element) {
 }
 
 template <int S>
-double vc_needle_update(Element* element) {
+double PANEL_CALL vc_needle_update(Element* element) {
   const SideVc& side = kSidesVc[S];
   const double target = element->source.token.value / kTokenUnitsPerPound;
   double v = side.shown;
@@ -168,14 +168,14 @@ double vc_needle_update(Element* element) {
 }
 
 template <int S>
-double lamp_update_2d(Element* element) {
+double PANEL_CALL lamp_update_2d(Element* element) {
   kSides2d[S].low_lamp =
       lamp_flag(kSides2d[S].main_shown, kLowPercent, element->source.token.value);
   return 0.0;
 }
 
 template <int S>
-double lamp_update_vc(Element* element) {
+double PANEL_CALL lamp_update_vc(Element* element) {
   kSidesVc[S].low_lamp = lamp_flag(kSidesVc[S].shown, kLowPounds, element->source.token.value);
   return 0.0;
 }
@@ -186,12 +186,12 @@ void show_lamp(GaugeHeader* gauge, int32_t low_lamp) {
 }
 
 template <int S>
-void service_2d(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL service_2d(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase == kPhasePreUpdate) show_lamp(gauge, kSides2d[S].low_lamp);
 }
 
 template <int S>
-void service_vc(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL service_vc(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase == kPhasePreUpdate) show_lamp(gauge, kSidesVc[S].low_lamp);
 }
 

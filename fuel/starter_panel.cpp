@@ -86,7 +86,7 @@ void update_side(Element* background, const StarterSide& side) {
   }
 }
 
-void starter_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL starter_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
   update_side(background, kSides[0]);
@@ -95,7 +95,7 @@ void starter_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 
 // The guard closes only over a switch at OFF.
 template <int S>
-int32_t guard_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL guard_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 0) {
     play_click("sound\\Click3.wav");
@@ -108,7 +108,7 @@ int32_t guard_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t to_start_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL to_start_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 1 && (side.start_switch == kOff || side.start_switch == kManualIgnition)) {
     play_click("sound\\Click4.wav");
@@ -118,7 +118,7 @@ int32_t to_start_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t to_off_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL to_off_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 1 &&
       (side.start_switch == kStart || side.start_switch == kManualIgnition)) {
@@ -131,7 +131,7 @@ int32_t to_off_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t to_manual_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL to_manual_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 1 && (side.start_switch == kOff || side.start_switch == kStart)) {
     play_click("sound\\Click4.wav");

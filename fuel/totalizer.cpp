@@ -177,7 +177,7 @@ void master_update() {
   compute_digits();
 }
 
-void master_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL master_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInitialize:
       if (totalizer_startup_count == 0) read_stored_amount();
@@ -194,20 +194,20 @@ void master_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   }
 }
 
-void slave_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL slave_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase == kPhasePreUpdate) reset_display(background_of(gauge));
 }
 
-double drum_thousands(Element*) { return consumed_digit_thousands; }
-double drum_hundreds(Element*) { return consumed_digit_hundreds; }
-double drum_tens(Element*) { return consumed_digit_tens; }
-double drum_ones(Element*) { return consumed_digit_ones; }
-double reset_button_pressed(Element*) { return 0.0; }
-double reset_button_released(Element*) { return 0.0; }
+double PANEL_CALL drum_thousands(Element*) { return consumed_digit_thousands; }
+double PANEL_CALL drum_hundreds(Element*) { return consumed_digit_hundreds; }
+double PANEL_CALL drum_tens(Element*) { return consumed_digit_tens; }
+double PANEL_CALL drum_ones(Element*) { return consumed_digit_ones; }
+double PANEL_CALL reset_button_pressed(Element*) { return 0.0; }
+double PANEL_CALL reset_button_released(Element*) { return 0.0; }
 
 // Swings the lever 5 a step towards where it is to stand: 0 in front of the
 // button, -40 away from it, in eight updates either way.
-double lever_update(Element*) {
+double PANEL_CALL lever_update(Element*) {
   if (reset_lever_closed == 1) {
     reset_lever_angle = reset_lever_angle < -5 ? static_cast<int8_t>(reset_lever_angle + 5) : 0;
   } else {
@@ -216,16 +216,16 @@ double lever_update(Element*) {
   return reset_lever_angle;
 }
 
-double tooltip_consumed(double, const void*) { return fuel_consumed; }
+double PANEL_CALL tooltip_consumed(double, const void*) { return fuel_consumed; }
 
-int32_t lever_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL lever_click(PointerRecord*, uint32_t) {
   reset_lever_closed = reset_lever_closed == 1 ? 0 : 1;
   return 0;
 }
 
 // The button lies behind the lever: it can be pressed only with the lever
 // swung away.
-int32_t reset_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL reset_click(PointerRecord*, uint32_t) {
   if (reset_lever_closed == 0) {
     play_click("sound\\QMRT_Click2.wav");
     totalizer_reset_timer = 1;

@@ -210,44 +210,52 @@ void hand_back(const PowerLever& side) {
 
 }  // namespace
 
-int32_t both_power_forward(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL both_power_forward(PointerRecord* pointer, uint32_t) {
   post_key_event(key::power_levers_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
-int32_t left_power_forward(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL left_power_forward(PointerRecord* pointer, uint32_t) {
   post_key_event(key::power_lever_left_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
-int32_t right_power_forward(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL right_power_forward(PointerRecord* pointer, uint32_t) {
   post_key_event(key::power_lever_right_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
 
-int32_t both_power_upper_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL both_power_upper_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_both(upper_reverse_value(pointer_fraction(pointer)));
 }
-int32_t left_power_upper_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL left_power_upper_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kLeft, upper_reverse_value(pointer_fraction(pointer)));
 }
-int32_t right_power_upper_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL right_power_upper_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kRight, upper_reverse_value(pointer_fraction(pointer)));
 }
-int32_t both_power_lower_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL both_power_lower_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_both(lower_reverse_value(pointer_fraction(pointer)));
 }
-int32_t left_power_lower_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL left_power_lower_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kLeft, lower_reverse_value(pointer_fraction(pointer)));
 }
-int32_t right_power_lower_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL right_power_lower_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kRight, lower_reverse_value(pointer_fraction(pointer)));
 }
 
-double left_forward_image(Element* element) { return forward_image(element); }
-double right_forward_image(Element* element) { return forward_image(element); }
-double left_upper_reverse_image(Element* element) { return upper_reverse_image(kLeft, element); }
-double right_upper_reverse_image(Element* element) { return upper_reverse_image(kRight, element); }
-double left_lower_reverse_image(Element* element) { return lower_reverse_image(kLeft, element); }
-double right_lower_reverse_image(Element* element) { return lower_reverse_image(kRight, element); }
+double PANEL_CALL left_forward_image(Element* element) { return forward_image(element); }
+double PANEL_CALL right_forward_image(Element* element) { return forward_image(element); }
+double PANEL_CALL left_upper_reverse_image(Element* element) {
+  return upper_reverse_image(kLeft, element);
+}
+double PANEL_CALL right_upper_reverse_image(Element* element) {
+  return upper_reverse_image(kRight, element);
+}
+double PANEL_CALL left_lower_reverse_image(Element* element) {
+  return lower_reverse_image(kLeft, element);
+}
+double PANEL_CALL right_lower_reverse_image(Element* element) {
+  return lower_reverse_image(kRight, element);
+}
 
 void power_lever_steps(Element* background) {
   lever_picture(kLeft, background);

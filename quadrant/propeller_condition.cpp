@@ -158,12 +158,16 @@ double condition_position(const ConditionLever& side, const Element* element) {
 
 }  // namespace
 
-int32_t left_prop_lever(PointerRecord* pointer, uint32_t) { return prop_one(kLeftProp, pointer); }
-int32_t right_prop_lever(PointerRecord* pointer, uint32_t) { return prop_one(kRightProp, pointer); }
+int32_t PANEL_CALL left_prop_lever(PointerRecord* pointer, uint32_t) {
+  return prop_one(kLeftProp, pointer);
+}
+int32_t PANEL_CALL right_prop_lever(PointerRecord* pointer, uint32_t) {
+  return prop_one(kRightProp, pointer);
+}
 
 // The middle strip is steeper than the side ones: its top 6 % give full fine
 // pitch and its bottom 17 % feather.
-int32_t both_prop_levers(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL both_prop_levers(PointerRecord* pointer, uint32_t) {
   const double value = limit_prop((1 - pointer_fraction(pointer)) * 26647 - 8721);
   prop_hold_left = value;
   prop_hold_right = value;
@@ -177,22 +181,22 @@ int32_t both_prop_levers(PointerRecord* pointer, uint32_t) {
   return 0;
 }
 
-double left_prop_image(Element* element) { return prop_image(kLeftProp, element); }
-double right_prop_image(Element* element) { return prop_image(kRightProp, element); }
+double PANEL_CALL left_prop_image(Element* element) { return prop_image(kLeftProp, element); }
+double PANEL_CALL right_prop_image(Element* element) { return prop_image(kRightProp, element); }
 
-int32_t left_condition_lever(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL left_condition_lever(PointerRecord* pointer, uint32_t) {
   return condition_strip(kLeftCondition, pointer);
 }
-int32_t right_condition_lever(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL right_condition_lever(PointerRecord* pointer, uint32_t) {
   return condition_strip(kRightCondition, pointer);
 }
 
-double left_condition_gate(Element* element) { return condition_gate(element); }
-double right_condition_gate(Element* element) { return condition_gate(element); }
-double left_condition_position(Element* element) {
+double PANEL_CALL left_condition_gate(Element* element) { return condition_gate(element); }
+double PANEL_CALL right_condition_gate(Element* element) { return condition_gate(element); }
+double PANEL_CALL left_condition_position(Element* element) {
   return condition_position(kLeftCondition, element);
 }
-double right_condition_position(Element* element) {
+double PANEL_CALL right_condition_position(Element* element) {
   return condition_position(kRightCondition, element);
 }
 

@@ -32,7 +32,7 @@ using namespace sim;
 constexpr uint32_t kShownLever = kDrawLitImage;
 constexpr uint32_t kHiddenLever = kDrawLitHidden;
 
-void throttle_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL throttle_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInitialize:
       propeller_pre_initialize();

@@ -46,7 +46,7 @@ constexpr double kFlagShown = 1.0;
 constexpr double kFlagHidden = -1.0;
 
 // Sphere pitch: token 78 limited to ±43 degrees.
-double sphere_pitch(TokenRecord* pitch) {
+double PANEL_CALL sphere_pitch(TokenRecord* pitch) {
   const double v = pitch->value;
   if (v > kPitchLimit) return kPitchLimit;
   if (v < -kPitchLimit) return -kPitchLimit;
@@ -56,12 +56,12 @@ double sphere_pitch(TokenRecord* pitch) {
 // Bank pointer: token 80 plus 90 degrees. The pointer is drawn along its own
 // +x axis; the quarter turn points it down at the bank scale on the lower arc
 // with the wings level.
-double bank_pointer(TokenRecord* bank) { return bank->value + 90; }
+double PANEL_CALL bank_pointer(TokenRecord* bank) { return bank->value + 90; }
 
 // OFF flag: beyond ±50 degrees of pitch, or while token 136 as last refreshed
 // reads below 100. Token 136 is refreshed after the element updates, so the
 // flag follows it one tick late.
-double off_flag(TokenRecord* pitch) {
+double PANEL_CALL off_flag(TokenRecord* pitch) {
   const double v = pitch->value;
   if (v > kFlagPitch || v < -kFlagPitch) return kFlagShown;
   if (stby_power_var.value < kPowerValid) return kFlagShown;
@@ -124,28 +124,28 @@ static_assert(std::size(chain.elements) == 4);
 
 Element* background() { return chain.list[0]; }
 
-void query() { element_list_query(background()); }
+void PANEL_CALL query() { element_list_query(background()); }
 
-void install(uint32_t word) {
+void PANEL_CALL install(uint32_t word) {
   element_list_install(background(), word);
   mouse_list_install(kMouse, &stby_ai_gauge, background()->image_size);
   mouse_list_register(kMouse, &stby_ai_gauge);
 }
 
-void initialize() {
+void PANEL_CALL initialize() {
   element_list_initialize(background());
   initialize_var(&stby_power_var);
 }
 
-void update() {
+void PANEL_CALL update() {
   element_list_update(background());
   lookup_var(&stby_power_var);
 }
 
-void generate(uint32_t word) { element_list_generate(background(), word); }
-void draw() { element_list_draw(background()); }
+void PANEL_CALL generate(uint32_t word) { element_list_generate(background(), word); }
+void PANEL_CALL draw() { element_list_draw(background()); }
 
-void kill() {
+void PANEL_CALL kill() {
   mouse_list_unregister(kMouse, &stby_ai_gauge);
   element_list_kill(background());
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sim_ids.h"
 #include "host/panel/panel_host.h"
 #include "host/script/script.h"
 #include "host/sim/model/aircraft_model.h"
@@ -21,13 +22,9 @@ namespace {
 
 using namespace panelhost;
 
-constexpr uint32_t kLeftNg = 624, kLeftItt = 631, kLeftTorque = 140, kLeftRpm = 700, kLeftOil = 148,
-                   kLeftRunning = 131, kLeftGenerator = 566, kLeftFuelPressure = 639,
-                   kLeftIgnition = 132;
-constexpr uint32_t kLeftCondition = 130, kLeftSelector = 307, kLeftLpCock = 895,
-                   kLeftPowerLever = 128, kLeftPropLever = 129;
-constexpr uint32_t kLeftStartEvent = 65932;
-constexpr uint32_t kLeftMain = 291, kRightMain = 297, kPanelPower = 769;
+namespace key = sim::key;
+namespace tok = sim::tok;
+
 constexpr int kTicksPerSecond = 18;
 
 double celsius(double rankine) { return rankine * 0.5555556 - 273.15; }
@@ -51,29 +48,29 @@ class ModelTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       model_.advance(sim_);
       // The starter panel sends START every update while the switch is there.
-      if (starter) model_.key_event(sim_, kLeftStartEvent, 1);
+      if (starter) model_.key_event(sim_, key::starter_left, 1);
     }
   }
 
   // LP cock open, boost pump 1 in the left main tank.
   void fuel_on() {
-    sim_.set_float(kLeftLpCock, 1);
-    sim_.set_int32(kLeftSelector, 2);
+    sim_.set_float(tok::lp_cock_left, 1);
+    sim_.set_int32(tok::tank_selector_1, 2);
   }
 
   // A normal start: starter to 15 % Ng, fuel, starter held to cut-out, then
   // released; returns the highest ITT seen.
   double start_left() {
     fuel_on();
-    model_.key_event(sim_, kLeftStartEvent, 1);
+    model_.key_event(sim_, key::starter_left, 1);
     tick(3 * kTicksPerSecond, true);
-    sim_.set_float(kLeftCondition, 164);
+    sim_.set_float(tok::condition_lever_left, 164);
     double peak = 0;
     for (int i = 0; i < 25 * kTicksPerSecond; ++i) {
       tick(1, true);
-      peak = std::max(peak, celsius(sim_.number(kLeftItt)));
+      peak = std::max(peak, celsius(sim_.number(tok::itt_left_degR)));
     }
-    model_.key_event(sim_, kLeftStartEvent, 0);
+    model_.key_event(sim_, key::starter_left, 0);
     tick(10 * kTicksPerSecond);
     return peak;
   }
@@ -83,49 +80,49 @@ class ModelTest : public ::testing::Test {
 };
 
 TEST_F(ModelTest, NormalStartPeaksThenSettlesAtIdleWithEverySystemOnLine) {
-  EXPECT_EQ(sim_.number(kPanelPower), 1.0);
-  EXPECT_EQ(sim_.number(kLeftOil), 0);
-  EXPECT_EQ(sim_.number(kLeftFuelPressure), 0);  // no boost pump yet
+  EXPECT_EQ(sim_.number(tok::panel_power), 1.0);
+  EXPECT_EQ(sim_.number(tok::oil_pressure_left), 0);
+  EXPECT_EQ(sim_.number(tok::fuel_pressure_left), 0);  // no boost pump yet
   const double peak = start_left();
   EXPECT_GT(peak, 650);
   EXPECT_LT(peak, 900);  // a normal start stays far below the 1085 limit
-  EXPECT_EQ(sim_.number(kLeftRunning), 1.0);
-  EXPECT_NEAR(sim_.number(kLeftNg), 58, 0.5);
-  EXPECT_NEAR(celsius(sim_.number(kLeftItt)), 535, 15);
-  EXPECT_NEAR(sim_.number(kLeftRpm), 1150, 20);  // fine pitch, below the governor
-  EXPECT_NEAR(sim_.number(kLeftTorque), 205, 20);
-  EXPECT_GT(sim_.number(kLeftOil), 6000);
-  EXPECT_EQ(sim_.number(kLeftGenerator), 1.0);
-  EXPECT_EQ(sim_.number(kLeftFuelPressure), 1.0);
-  EXPECT_EQ(sim_.token(kLeftIgnition).bits, 0u);  // igniters off with the switch at OFF
-  EXPECT_LT(sim_.number(kLeftMain), 8388608);     // the left tank has fed it
-  EXPECT_EQ(sim_.number(kRightMain), 8388608);
+  EXPECT_EQ(sim_.number(tok::engine_running_left), 1.0);
+  EXPECT_NEAR(sim_.number(tok::gas_generator_left_pct), 58, 0.5);
+  EXPECT_NEAR(celsius(sim_.number(tok::itt_left_degR)), 535, 15);
+  EXPECT_NEAR(sim_.number(tok::prop_speed_left_rpm), 1150, 20);  // fine pitch, below the governor
+  EXPECT_NEAR(sim_.number(tok::torque_left_lbft), 205, 20);
+  EXPECT_GT(sim_.number(tok::oil_pressure_left), 6000);
+  EXPECT_EQ(sim_.number(tok::generator_left), 1.0);
+  EXPECT_EQ(sim_.number(tok::fuel_pressure_left), 1.0);
+  EXPECT_EQ(sim_.token(tok::ignition_left).bits, 0u);    // igniters off with the switch at OFF
+  EXPECT_LT(sim_.number(tok::main_tank_left), 8388608);  // the left tank has fed it
+  EXPECT_EQ(sim_.number(tok::main_tank_right), 8388608);
 }
 
 TEST_F(ModelTest, StarterAloneSpinsButNeverLightsWithoutFuel) {
-  model_.key_event(sim_, kLeftStartEvent, 1);
+  model_.key_event(sim_, key::starter_left, 1);
   tick(1);
-  EXPECT_EQ(sim_.token(kLeftIgnition).type, TokenType::Int32);
-  EXPECT_EQ(static_cast<int32_t>(sim_.token(kLeftIgnition).bits), 4);
-  sim_.set_float(kLeftCondition, 164);  // run detent, but the LP cock is shut
+  EXPECT_EQ(sim_.token(tok::ignition_left).type, TokenType::Int32);
+  EXPECT_EQ(static_cast<int32_t>(sim_.token(tok::ignition_left).bits), 4);
+  sim_.set_float(tok::condition_lever_left, 164);  // run detent, but the LP cock is shut
   tick(10 * kTicksPerSecond, true);
-  EXPECT_EQ(sim_.number(kLeftRunning), 0);
-  EXPECT_NEAR(sim_.number(kLeftNg), 22, 1);
-  EXPECT_NEAR(celsius(sim_.number(kLeftItt)), 15, 0.01);
+  EXPECT_EQ(sim_.number(tok::engine_running_left), 0);
+  EXPECT_NEAR(sim_.number(tok::gas_generator_left_pct), 22, 1);
+  EXPECT_NEAR(celsius(sim_.number(tok::itt_left_degR)), 15, 0.01);
   // Released, the gas generator runs down to rest.
-  model_.key_event(sim_, kLeftStartEvent, 0);
+  model_.key_event(sim_, key::starter_left, 0);
   tick(60 * kTicksPerSecond);
-  EXPECT_EQ(sim_.number(kLeftNg), 0);
+  EXPECT_EQ(sim_.number(tok::gas_generator_left_pct), 0);
 }
 
 TEST_F(ModelTest, FuelBeforeTheStarterGivesAHotStart) {
   fuel_on();
-  sim_.set_float(kLeftCondition, 164);
-  model_.key_event(sim_, kLeftStartEvent, 1);
+  sim_.set_float(tok::condition_lever_left, 164);
+  model_.key_event(sim_, key::starter_left, 1);
   double peak = 0;
   for (int i = 0; i < 10 * kTicksPerSecond; ++i) {
     tick(1, true);
-    peak = std::max(peak, celsius(sim_.number(kLeftItt)));
+    peak = std::max(peak, celsius(sim_.number(tok::itt_left_degR)));
   }
   EXPECT_GT(peak, 1085);
 }
@@ -133,44 +130,44 @@ TEST_F(ModelTest, FuelBeforeTheStarterGivesAHotStart) {
 // Shutdown by either fuel control: the engine stops burning, Ng and ITT run
 // down, the generator drops off and the oil pressure goes.
 TEST_F(ModelTest, ShutdownByConditionLeverOrLpCock) {
-  for (const uint32_t control : {kLeftCondition, kLeftLpCock}) {
+  for (const uint32_t control : {tok::condition_lever_left, tok::lp_cock_left}) {
     SCOPED_TRACE(control);
     reset();
     start_left();
-    ASSERT_EQ(sim_.number(kLeftRunning), 1.0);
+    ASSERT_EQ(sim_.number(tok::engine_running_left), 1.0);
     sim_.set_float(control, 0);
     tick(5 * kTicksPerSecond);
-    EXPECT_EQ(sim_.number(kLeftRunning), 0);
-    EXPECT_LT(sim_.number(kLeftNg), 40);
-    EXPECT_LT(celsius(sim_.number(kLeftItt)), 300);
-    EXPECT_EQ(sim_.number(kLeftGenerator), 0);
+    EXPECT_EQ(sim_.number(tok::engine_running_left), 0);
+    EXPECT_LT(sim_.number(tok::gas_generator_left_pct), 40);
+    EXPECT_LT(celsius(sim_.number(tok::itt_left_degR)), 300);
+    EXPECT_EQ(sim_.number(tok::generator_left), 0);
     tick(60 * kTicksPerSecond);
-    EXPECT_EQ(sim_.number(kLeftNg), 0);
-    EXPECT_EQ(sim_.number(kLeftRpm), 0);
-    EXPECT_LT(sim_.number(kLeftOil), 6000);
+    EXPECT_EQ(sim_.number(tok::gas_generator_left_pct), 0);
+    EXPECT_EQ(sim_.number(tok::prop_speed_left_rpm), 0);
+    EXPECT_LT(sim_.number(tok::oil_pressure_left), 6000);
   }
 }
 
 TEST_F(ModelTest, PowerAndPropellerLevers) {
   start_left();
-  sim_.set_float(kLeftPropLever, 12288);
-  sim_.set_float(kLeftPowerLever, 16384);
+  sim_.set_float(tok::prop_lever_left, 12288);
+  sim_.set_float(tok::power_lever_left, 16384);
   tick(30 * kTicksPerSecond);
-  EXPECT_NEAR(sim_.number(kLeftNg), 101, 0.5);
-  EXPECT_NEAR(sim_.number(kLeftRpm), 2000, 1);  // governing
-  EXPECT_NEAR(sim_.number(kLeftTorque), 1155, 10);
-  EXPECT_GT(sim_.number(703), 0.5);  // coarse pitch
+  EXPECT_NEAR(sim_.number(tok::gas_generator_left_pct), 101, 0.5);
+  EXPECT_NEAR(sim_.number(tok::prop_speed_left_rpm), 2000, 1);  // governing
+  EXPECT_NEAR(sim_.number(tok::torque_left_lbft), 1155, 10);
+  EXPECT_GT(sim_.number(tok::prop_blade_left_rad), 0.5);  // coarse pitch
   // Feathered: the propeller slows and takes little power.
-  sim_.set_float(kLeftPropLever, -4096);
+  sim_.set_float(tok::prop_lever_left, -4096);
   tick(15 * kTicksPerSecond);
-  EXPECT_LT(sim_.number(kLeftRpm), 900);
-  EXPECT_NEAR(sim_.number(703), 1.5, 0.01);
+  EXPECT_LT(sim_.number(tok::prop_speed_left_rpm), 900);
+  EXPECT_NEAR(sim_.number(tok::prop_blade_left_rad), 1.5, 0.01);
   // Reverse: blades below flat pitch (the BETA light's 0.01745), power up.
-  sim_.set_float(kLeftPropLever, 12288);
-  sim_.set_float(kLeftPowerLever, -4920);
+  sim_.set_float(tok::prop_lever_left, 12288);
+  sim_.set_float(tok::power_lever_left, -4920);
   tick(15 * kTicksPerSecond);
-  EXPECT_LT(sim_.number(703), 0.01745);
-  EXPECT_GT(sim_.number(kLeftNg), 80);
+  EXPECT_LT(sim_.number(tok::prop_blade_left_rad), 0.01745);
+  EXPECT_GT(sim_.number(tok::gas_generator_left_pct), 80);
 }
 
 // Values that are no lever position or tank code at all (as a script may
@@ -179,41 +176,41 @@ TEST_F(ModelTest, ValuesThatAreNoPositionDoNotSpoilTheEngine) {
   start_left();
   for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
     SCOPED_TRACE(bad);
-    sim_.set_float(kLeftPowerLever, bad);
-    sim_.set_float(kLeftPropLever, bad);
-    sim_.set_float(kLeftSelector, bad);
+    sim_.set_float(tok::power_lever_left, bad);
+    sim_.set_float(tok::prop_lever_left, bad);
+    sim_.set_float(tok::tank_selector_1, bad);
     model_.set_outside_air_temperature(bad);
     tick(2 * kTicksPerSecond);
     for (const uint32_t token : AircraftModel::output_tokens()) {
       EXPECT_TRUE(std::isfinite(sim_.number(token))) << token;
     }
   }
-  sim_.set_float(kLeftPowerLever, 0);
-  sim_.set_float(kLeftPropLever, 12288);
-  sim_.set_int32(kLeftSelector, 2);
+  sim_.set_float(tok::power_lever_left, 0);
+  sim_.set_float(tok::prop_lever_left, 12288);
+  sim_.set_int32(tok::tank_selector_1, 2);
   model_.set_outside_air_temperature(15);
   tick(30 * kTicksPerSecond);
-  EXPECT_NEAR(sim_.number(kLeftNg), 58, 0.5);
-  EXPECT_NEAR(celsius(sim_.number(kLeftItt)), 535, 15);
+  EXPECT_NEAR(sim_.number(tok::gas_generator_left_pct), 58, 0.5);
+  EXPECT_NEAR(celsius(sim_.number(tok::itt_left_degR)), 535, 15);
 }
 
 TEST_F(ModelTest, SelectorsCrossfeedAndTransfer) {
   start_left();
-  const double left = sim_.number(kLeftMain), right = sim_.number(kRightMain);
-  sim_.set_int32(kLeftSelector, 3);
+  const double left = sim_.number(tok::main_tank_left), right = sim_.number(tok::main_tank_right);
+  sim_.set_int32(tok::tank_selector_1, 3);
   tick(60 * kTicksPerSecond);
-  EXPECT_EQ(sim_.number(kLeftMain), left);
+  EXPECT_EQ(sim_.number(tok::main_tank_left), left);
   // 115 lb/h for a minute, in tank units.
-  EXPECT_NEAR(right - sim_.number(kRightMain), 115.0 / 60 * 9274.3, 200);
-  EXPECT_EQ(sim_.number(kLeftRunning), 1.0);
+  EXPECT_NEAR(right - sim_.number(tok::main_tank_right), 115.0 / 60 * 9274.3, 200);
+  EXPECT_EQ(sim_.number(tok::engine_running_left), 1.0);
   // Transfer: the selector on external tank 1, whose level reads percent.
   constexpr std::string_view kExternal1 = "(A:FUEL TANK EXTERNAL1 LEVEL,percent)";
   model_.set_fuel(Tank::LeftExternal, 110);
-  sim_.set_int32(kLeftSelector, 9);
+  sim_.set_int32(tok::tank_selector_1, 9);
   tick(60 * kTicksPerSecond);
   EXPECT_NEAR(model_.fuel(Tank::LeftExternal), 110 - 115.0 / 60, 0.05);
   EXPECT_NEAR(sim_.calculator(kExternal1), model_.fuel(Tank::LeftExternal) / 220 * 100, 1e-9);
-  EXPECT_EQ(sim_.number(kLeftMain), left);
+  EXPECT_EQ(sim_.number(tok::main_tank_left), left);
 }
 
 TEST_F(ModelTest, Faults) {
@@ -221,16 +218,16 @@ TEST_F(ModelTest, Faults) {
   // A stuck boost pump: no boost pressure, the engine-driven pump feeds on.
   model_.set_fault(ModelFault::BoostPumpStuck, Side::Left, true);
   tick(10);
-  EXPECT_EQ(sim_.number(kLeftFuelPressure), 0);
-  EXPECT_EQ(sim_.number(kLeftRunning), 1.0);
+  EXPECT_EQ(sim_.number(tok::fuel_pressure_left), 0);
+  EXPECT_EQ(sim_.number(tok::engine_running_left), 1.0);
   // A failed generator.
   model_.set_fault(ModelFault::GeneratorFailed, Side::Left, true);
   tick();
-  EXPECT_EQ(sim_.number(kLeftGenerator), 0);
+  EXPECT_EQ(sim_.number(tok::generator_left), 0);
   // An engine fire drives the ITT far over the limit.
   model_.set_fault(ModelFault::EngineFire, Side::Left, true);
   tick(10 * kTicksPerSecond);
-  EXPECT_GT(celsius(sim_.number(kLeftItt)), 1150);
+  EXPECT_GT(celsius(sim_.number(tok::itt_left_degR)), 1150);
   // A leak drains the tank at 1.5 lb/s.
   model_.set_fault(ModelFault::FuelLeak, Side::Left, true);
   const double before = model_.fuel(Tank::LeftMain);
@@ -238,33 +235,33 @@ TEST_F(ModelTest, Faults) {
   EXPECT_NEAR(before - model_.fuel(Tank::LeftMain), 15 + 115.0 * 10 / 3600, 0.01);
   model_.clear_faults();
   tick(2);
-  EXPECT_EQ(sim_.number(kLeftFuelPressure), 1.0);
-  EXPECT_EQ(sim_.number(kLeftGenerator), 1.0);
+  EXPECT_EQ(sim_.number(tok::fuel_pressure_left), 1.0);
+  EXPECT_EQ(sim_.number(tok::generator_left), 1.0);
 }
 
 // A token written from outside stays where it was put until released; the
 // same for the external tank levels, which are calculator expressions.
 TEST_F(ModelTest, HeldTokensStayUntilReleased) {
   constexpr std::string_view kExternal1 = "(A:FUEL TANK EXTERNAL1 LEVEL,percent)";
-  sim_.set_float(kLeftNg, 30);
+  sim_.set_float(tok::gas_generator_left_pct, 30);
   sim_.set_calculator(kExternal1, 80);
   tick(20);
-  EXPECT_EQ(sim_.number(kLeftNg), 30);
-  EXPECT_TRUE(model_.held(kLeftNg));
+  EXPECT_EQ(sim_.number(tok::gas_generator_left_pct), 30);
+  EXPECT_TRUE(model_.held(tok::gas_generator_left_pct));
   EXPECT_EQ(sim_.calculator(kExternal1), 80);
   // An explicit hold keeps even the value the model would write itself.
-  model_.hold(kLeftTorque);
+  model_.hold(tok::torque_left_lbft);
   start_left();
-  EXPECT_EQ(sim_.number(kLeftTorque), 0);
-  EXPECT_EQ(sim_.number(kLeftNg), 30);
-  model_.release(kLeftNg);
+  EXPECT_EQ(sim_.number(tok::torque_left_lbft), 0);
+  EXPECT_EQ(sim_.number(tok::gas_generator_left_pct), 30);
+  model_.release(tok::gas_generator_left_pct);
   tick();
-  EXPECT_NEAR(sim_.number(kLeftNg), 58, 0.5);
+  EXPECT_NEAR(sim_.number(tok::gas_generator_left_pct), 58, 0.5);
   model_.release_all();
   tick();
-  EXPECT_GT(sim_.number(kLeftTorque), 100);
+  EXPECT_GT(sim_.number(tok::torque_left_lbft), 100);
   EXPECT_EQ(sim_.calculator(kExternal1), 0);  // the external tank is empty
-  EXPECT_FALSE(model_.held(kLeftTorque));
+  EXPECT_FALSE(model_.held(tok::torque_left_lbft));
 }
 
 TEST_F(ModelTest, SameInputsGiveTheSameTokens) {
@@ -334,17 +331,18 @@ TEST(ModelScript, SetHoldsUntilReleaseAndSettingsReachTheModel) {
                                    "model oat -10\n"
                                    "model fuel left_ext 110\n"
                                    "model fault generator right on\n"
-                                   "set 631 1000\n"
+                                   "set itt_left_degR 1000\n"
                                    "tick 5\n"
-                                   "release 631\n"
+                                   "release itt_left_degR\n"
                                    "tick 400\n");
   ASSERT_EQ(run.status, kScriptPassed) << run.errors;
   EXPECT_TRUE(host.model().panel_power());
-  EXPECT_EQ(host.sim().number(769), 1.0);
-  EXPECT_NEAR(celsius(host.sim().number(631)), -10, 0.1);  // the cold engine at outside air
+  EXPECT_EQ(host.sim().number(tok::panel_power), 1.0);
+  // The cold engine at outside air.
+  EXPECT_NEAR(celsius(host.sim().number(tok::itt_left_degR)), -10, 0.1);
   EXPECT_EQ(host.sim().calculator("(A:FUEL TANK EXTERNAL1 LEVEL,percent)"), 50);
   EXPECT_TRUE(host.model().fault(ModelFault::GeneratorFailed, Side::Right));
-  EXPECT_FALSE(host.model().held(631));
+  EXPECT_FALSE(host.model().held(tok::itt_left_degR));
 }
 
 // The toe-brake gauge calibrates on the model alone: the pedals answer its
@@ -358,10 +356,11 @@ TEST(ModelPanel, ToeBrakesCalibrateOnTheirOwn) {
     Host host(paneltest::real_modules(root));
     host.place("Vintra Toebrakes");
     host.tick(3);
-    EXPECT_EQ(paneltest::keys_since(host, 0),
-              (std::vector<paneltest::Key>{{65690, 0}, {65613, 0}, {65612, 0}}));
-    EXPECT_EQ(host.sim().number(786), 0);
-    EXPECT_EQ(host.sim().number(784), 0);
+    const std::vector<paneltest::Key> calibration = {
+        {key::calibrate_out_1, 0}, {key::calibrate_out_2, 0}, {key::calibrate_centre, 0}};
+    EXPECT_EQ(paneltest::keys_since(host, 0), calibration);
+    EXPECT_EQ(host.sim().number(tok::deflection_1_rad), 0);
+    EXPECT_EQ(host.sim().number(tok::deflection_2_rad), 0);
     host.tick(50);
     EXPECT_EQ(paneltest::keys_since(host, 3).size(), 0u);
   }
@@ -393,7 +392,8 @@ TEST(ModelScript, HotStartSoundsTheToneAndRunsTheSameTwice) {
     bool tone = false;
     for (const ToneRecord& record : host.tones()) tone = tone || (record.play && record.loop);
     EXPECT_TRUE(tone);
-    EXPECT_EQ(host.sim().number(564), 1.0);  // the simulator has taken the engine event
+    // The simulator has taken the engine event.
+    EXPECT_EQ(host.sim().number(tok::engine_event_guard_left), 1.0);
   }
   EXPECT_TRUE(traces[0] == traces[1]);
   std::filesystem::remove_all(root);

@@ -230,13 +230,13 @@ bool ignition_on(const Element& e) {
 // Every light callback returns 0.0 (the cover's only image) and does nothing
 // while the lamp test or the start-up hold runs.
 template <bool (*Condition)(const Element&), uint8_t& State>
-double light_update(Element* element) {
+double PANEL_CALL light_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   evaluate_light(State, Condition(*element));
   return 0.0;
 }
 
-double fuel_press_left_update(Element* element) {
+double PANEL_CALL fuel_press_left_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   if (fuel_press_delay < kFuelPressDelay) {
     ++fuel_press_delay;
@@ -249,7 +249,7 @@ double fuel_press_left_update(Element* element) {
 
 // Called before the LH light in the chain, so it first evaluates in the same
 // tick as the LH light.
-double fuel_press_right_update(Element* element) {
+double PANEL_CALL fuel_press_right_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   if (fuel_press_delay == kFuelPressDelay) {
     evaluate_light(fuel_press_light_state_right, fuel_pressure_low(*element));
@@ -260,14 +260,14 @@ double fuel_press_right_update(Element* element) {
 // BETA lights while the propeller is in the beta range (token below one
 // degree, in radians), but not while a reverse lockout holds the lever.
 template <uint8_t& Flag, const double& ReverseSetting>
-double beta_update(Element* element) {
+double PANEL_CALL beta_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   Flag = token_of(*element) < 0.01745 && ReverseSetting == 0.0 ? 1 : 0;
   return 0.0;
 }
 
 template <uint8_t& Flag>
-double inertia_update(Element* element) {
+double PANEL_CALL inertia_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   Flag = token_of(*element) > 0 ? 1 : 0;
   return 0.0;
@@ -283,7 +283,7 @@ uint8_t flap_command_for(double flap_position) {
 // DOORWARN (token 868): lit while the token reads exactly 1.0. While it
 // does, the door logic acts on the simulator; every change of the token
 // derives the flap command once (never withdrawn).
-double doorwarn_update(Element* element) {
+double PANEL_CALL doorwarn_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   TokenRecord& door = element->source.token;
   uint8_t& state = doorwarn_light_state;
@@ -382,7 +382,7 @@ void drive_flaps() {
   }
 }
 
-void annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
 
@@ -411,7 +411,7 @@ void annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   drive_flaps();
 }
 
-int32_t dim_toggle_handler(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL dim_toggle_handler(PointerRecord*, uint32_t) {
   play_click(kDimClick);
   annunciator_dim = annunciator_dim == 0 ? 1 : 0;
   return 0;
@@ -419,7 +419,7 @@ int32_t dim_toggle_handler(PointerRecord*, uint32_t) {
 
 // Called on the click and again while the button is held, so the test stays
 // at its first count (all lit) until the button is released; it clicks once.
-int32_t test_button_handler(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL test_button_handler(PointerRecord*, uint32_t) {
   if (lamp_test_active == 0) {
     play_click(kTestClick);
     lamp_test_active = 1;

@@ -25,7 +25,7 @@ TokenRecord stall_condition_var = {.id = tok::stall_warning};  // non-zero while
 constexpr uint32_t kLitLamp = 1;
 
 // Runs every tick, hidden or not: it is what decides whether the lamp shows.
-double stall_light_update(Element* element) {
+double PANEL_CALL stall_light_update(Element* element) {
   lookup_var(&stall_condition_var);
   if (stall_condition_var.value == 0.0 && lamp_test_active == 0) {
     stall_light_on = 0;
@@ -35,7 +35,7 @@ double stall_light_update(Element* element) {
   return 0.0;
 }
 
-void stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   show_element_if(background_of(gauge), kLitLamp, stall_light_on != 0);
 }

@@ -127,7 +127,7 @@ void warning_update_vc(Element* background) {
   }
 }
 
-void warning_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL warning_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInstall:
       open_tone();
@@ -145,7 +145,7 @@ void warning_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   }
 }
 
-void warning_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL warning_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInstall:
       open_tone();
@@ -162,27 +162,27 @@ void warning_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   }
 }
 
-double light_off(Element*) { return 0.0; }
+double PANEL_CALL light_off(Element*) { return 0.0; }
 
 // VC element 2: token 1 at exactly 0.0 keeps the lamp test from showing.
-double vc_lamp_test_reader(Element* element) {
+double PANEL_CALL vc_lamp_test_reader(Element* element) {
   vc_lamp_test_enable = element->source.token.value == 0.0 ? 0 : 1;
   return 1.0;
 }
 
-int32_t acknowledge_warning(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_warning(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (master_warning_on > 0) master_warning_on = 0;
   return 1;
 }
 
-int32_t acknowledge_caution(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_caution(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (master_caution_on > 0) master_caution_on = 0;
   return 1;
 }
 
-int32_t acknowledge_warning_vc(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_warning_vc(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (vc_warning_flash > 0) {
     vc_warning_flash = 0;
@@ -191,7 +191,7 @@ int32_t acknowledge_warning_vc(PointerRecord*, uint32_t) {
   return 1;
 }
 
-int32_t acknowledge_caution_vc(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_caution_vc(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (vc_caution_flash > 0) {
     vc_caution_flash = 0;

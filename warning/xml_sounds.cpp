@@ -54,7 +54,7 @@ constexpr const char* kSwitchClick = "sound\\qmrt_rsw_cl2.wav";
 // as its nearest end and so keeps differing, like a fractional value.
 int32_t whole_part(double value) { return saturating_truncate<int32_t>(value); }
 
-void xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase == kPhasePreInitialize) {
     // A panel reload keeps the first snapshot, so changes made meanwhile
     // click once each at the next tick.

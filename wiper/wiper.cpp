@@ -90,7 +90,7 @@ void at_rest() {
 // Arm needle: moves the wiper one tick and shows cos θ. Running is tested
 // first, so it wins over a park request left standing. A stopped wiper stays
 // where it is, also half way through a stroke.
-double arm_update(Element*) {
+double PANEL_CALL arm_update(Element*) {
   const double step = kPi / wiper_speed;
   const double coupling = kBladeCoupling / wiper_speed;
   if (wiper_run == 1) {
@@ -123,7 +123,7 @@ double arm_update(Element*) {
 
 // Blade horizontal value: about 1 at rest (356 pixels right of the slider's
 // position), about -1 at the far end.
-double blade_x_update(Element*) {
+double PANEL_CALL blade_x_update(Element*) {
   wiper_blade_x = wiper_blade_cos / kBladeNormaliser;
   return wiper_blade_x;
 }
@@ -131,7 +131,7 @@ double blade_x_update(Element*) {
 // Blade vertical value, read after the horizontal one: the height on the
 // blade's circle, 356 at mid stroke and about 128.5 at either end. The
 // radicand stays positive since |b| never exceeds 1 / 0.93268.
-double blade_y_update(Element*) {
+double PANEL_CALL blade_y_update(Element*) {
   const double x = kBladePathX * wiper_blade_x;
   return std::sqrt(kBladePathSquared - x * x);
 }
@@ -140,7 +140,7 @@ double blade_y_update(Element*) {
 
 constexpr const char* kSwitchClick = "sound\\Click4.wav";
 
-int32_t run_clicked(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL run_clicked(PointerRecord*, uint32_t) {
   if (wiper_switch_position != kSwitchRun) {
     play_click(kSwitchClick);
     wiper_run = 1;
@@ -149,7 +149,7 @@ int32_t run_clicked(PointerRecord*, uint32_t) {
   return 1;
 }
 
-int32_t stop_clicked(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL stop_clicked(PointerRecord*, uint32_t) {
   if (wiper_switch_position != kSwitchStop) {
     play_click(kSwitchClick);
     wiper_run = 0;
@@ -159,7 +159,7 @@ int32_t stop_clicked(PointerRecord*, uint32_t) {
   return 0;
 }
 
-int32_t park_clicked(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL park_clicked(PointerRecord*, uint32_t) {
   if (wiper_switch_position != kSwitchPark) {
     play_click(kSwitchClick);
     wiper_run = 0;
@@ -171,7 +171,7 @@ int32_t park_clicked(PointerRecord*, uint32_t) {
 
 // Shows the lever of the selected position; with both hidden the face shows
 // the middle (OFF) position.
-void switch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL switch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
   switch (wiper_switch_position) {
@@ -196,7 +196,7 @@ void switch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 // middle of the area's bottom edge (0 to the right, π/2 straight up, π to the
 // left), over π. Below the area (while dragging) the nearer end of the scale;
 // beside or above it nothing changes.
-int32_t knob_dragged(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL knob_dragged(PointerRecord* pointer, uint32_t) {
   const double u = static_cast<double>(pointer->x) / pointer->area->box.width;
   const double v = static_cast<double>(pointer->y) / pointer->area->box.height;
   if (u >= 0 && u <= 1 && v >= 0 && v <= 1) {
@@ -214,7 +214,7 @@ int32_t knob_dragged(PointerRecord* pointer, uint32_t) {
 }
 
 // Knob pointer: 0 at the slowest speed (lower left), 100 at the fastest.
-double knob_pointer_update(Element*) { return (25 - wiper_speed) * 100 / 15; }
+double PANEL_CALL knob_pointer_update(Element*) { return (25 - wiper_speed) * 100 / 15; }
 
 // ---- Records ----------------------------------------------------------------------------
 

@@ -10,7 +10,14 @@
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
 // current directory by default).
+#if defined(_WIN32)
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -25,9 +32,14 @@
 #include "host/panel/panel_host.h"
 #include "host/panel/text_file.h"
 #include "host/panel/tick_profile.h"
+#if !defined(_WIN32)
 #include "host/render/render.h"
+#endif
 #include "host/script/script.h"
 #include "host/script/trace.h"
+#if defined(_WIN32)
+#include "host/windows/observed_imports.h"
+#endif
 
 namespace {
 
@@ -36,10 +48,18 @@ using namespace panelhost;
 std::string default_modules_dir() {
   if (const char* env = std::getenv("PANELHOST_MODULES"); env && *env) return env;
   std::error_code ec;
+#if defined(_WIN32)
+  char name[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, name, MAX_PATH);
+  const std::filesystem::path exe(std::string(name, length < MAX_PATH ? length : 0));
+#else
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
   if (!ec) {
     const auto beside = exe.parent_path().parent_path() / "modules";
-    if (std::filesystem::exists(beside / "Vintra_V2.so")) return beside.string();
+    if (std::filesystem::exists(beside / ("Vintra_V2" + std::string(kModuleSuffix)))) {
+      return beside.string();
+    }
   }
   return PANEL_MODULES_DIR;
 }
@@ -69,8 +89,10 @@ int run_script_file(Host& host, const std::string& file, const std::string& pict
   }
   std::istringstream in(text);
   ScriptRunner runner(host, std::cout, std::cerr);
+#if !defined(_WIN32)
   ScriptPictures pictures;
   runner.set_pictures(&pictures);
+#endif
   runner.set_picture_dir(picture_dir);
   const int status = runner.run(in);
   // The panel is unloaded when the run ends, as the simulator unloads it on
@@ -86,6 +108,7 @@ struct PictureRequest {
   bool night = false;
 };
 
+#if !defined(_WIN32)
 // Writes the panel (or one gauge of it) as the host holds it now.
 int write_picture(Host& host, const PanelConfig& config, const PictureRequest& picture) {
   BitmapStore bitmaps;
@@ -108,11 +131,13 @@ int write_picture(Host& host, const PanelConfig& config, const PictureRequest& p
   }
   return kScriptPassed;
 }
+#endif
 
 // Places the panel, runs the script and the extra ticks; with `trace` prints
 // the trace ending with every gauge's state; writes the picture if asked.
 int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const std::string& script,
-              const std::string& picture_dir, const PictureRequest& picture, bool trace) {
+              const std::string& picture_dir, [[maybe_unused]] const PictureRequest& picture,
+              bool trace) {
   PanelConfig config;
   std::string error;
   if (!read_panel_config(panel_file, config, error)) {
@@ -136,8 +161,10 @@ int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const st
   }
   std::ostream discarded(nullptr);  // render: the trace goes nowhere, and is not kept
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
+#if !defined(_WIN32)
   ScriptPictures pictures(&config);
   runner.set_pictures(&pictures);
+#endif
   runner.set_picture_dir(picture_dir);
   try {
     place_panel(host, config);
@@ -154,11 +181,13 @@ int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const st
   host.tick(static_cast<uint64_t>(ticks < 0 ? (script.empty() ? 18 : 0) : ticks));
   runner.trace().flush_events();
   for (const auto& gauge : host.gauges()) runner.trace().write(gauge_record(host, *gauge));
+#if !defined(_WIN32)
   if (!picture.out.empty()) {
     if (int written = write_picture(host, config, picture); written != kScriptPassed) {
       return written;
     }
   }
+#endif
   host.unload();
   runner.trace().flush_events();
   return status;
@@ -208,6 +237,14 @@ int profile_panel(Host& host, const std::string& panel_file, int64_t ticks,
 int main(int argc, char** argv) {
   CLI::App app{"panelhost: loads the aircraft's gauge modules and works their panel"};
   app.require_subcommand(1);
+#if defined(_WIN32)
+  // Absolute paths of the machine that runs the tests ("/work/...") are
+  // arguments, not options written the Windows way.
+  app.allow_windows_style_options(false);
+  bool real_services = false;
+  app.add_flag("--real-services", real_services,
+               "leave the modules' sound and file calls to the system, as a simulator does");
+#endif
   std::string modules_dir;
   std::string root_dir;
   app.add_option("--modules", modules_dir, "folder holding the gauge modules");
@@ -226,16 +263,19 @@ int main(int argc, char** argv) {
       "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   run->add_option("SCRIPT", run_script, "script to run on the placed panel");
   PictureRequest picture;
+  CLI::Option* render_ticks = nullptr;  // the Windows host draws no pictures
+#if !defined(_WIN32)
   run->add_option("--out", picture.out, "also write a picture of the panel at the end (PNG)");
   CLI::App* render = app.add_subcommand(
       "render", "place a panel, optionally run a script, write a picture of the panel");
   render->add_option("--panel", panel_file, "panel configuration file");
-  CLI::Option* render_ticks = render->add_option(
+  render_ticks = render->add_option(
       "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   render->add_option("--out", picture.out, "the picture to write (PNG)")->required();
   render->add_option("--gauge", picture.gauge, "draw only this gauge, at its own size");
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
   render->add_option("SCRIPT", run_script, "script to run on the placed panel");
+#endif
   CLI::App* profile = app.add_subcommand(
       "profile", "place a panel, optionally run a script, print each gauge's cost per tick");
   profile->add_option("--panel", panel_file, "panel configuration file");
@@ -252,7 +292,9 @@ int main(int argc, char** argv) {
   }
   // Like a script's `tick N`: a whole number of ticks, 0 to 4294967295.
   int64_t ticks = -1;
-  if (run_ticks->count() + render_ticks->count() + profile_ticks_option->count() > 0) {
+  if (run_ticks->count() + (render_ticks ? render_ticks->count() : 0) +
+          profile_ticks_option->count() >
+      0) {
     uint32_t count = 0;
     const char* end = ticks_text.data() + ticks_text.size();
     auto [ptr, ec] = std::from_chars(ticks_text.data(), end, count);
@@ -263,6 +305,11 @@ int main(int argc, char** argv) {
     }
     ticks = count;
   }
+#if defined(_WIN32)
+  panelhost::windows::set_observing(!real_services);
+  // The trace is the same bytes on both systems: no CR before each LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
 
   // Paths given on the command line are taken from where the command was
   // started, before moving into the simulator's main folder.
@@ -278,7 +325,12 @@ int main(int argc, char** argv) {
   absolute(script_file);
   absolute(panel_file);
   absolute(run_script);
-  if (!root_dir.empty() && chdir(root_dir.c_str()) != 0) {
+#if defined(_WIN32)
+  const bool entered = root_dir.empty() || _chdir(root_dir.c_str()) == 0;
+#else
+  const bool entered = root_dir.empty() || chdir(root_dir.c_str()) == 0;
+#endif
+  if (!entered) {
     std::cerr << "cannot enter the main folder " << root_dir << '\n';
     return kScriptMalformed;
   }

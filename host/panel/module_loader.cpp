@@ -1,5 +1,10 @@
 #include "host/panel/module_loader.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "host/windows/observed_imports.h"
+#else
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -8,9 +13,51 @@
 #include <cstring>
 #include <fstream>
 #include <vector>
+#endif
 
 namespace panelhost {
+namespace {
 
+#if defined(_WIN32)
+// Windows: the gauge file is a DLL. The module's imports of the sound, window
+// and file services are pointed at the host's recording versions right after
+// loading, as a simulator-side test harness does, so the very file that
+// ships is observed.
+void* open_library(const std::string& path, std::string& error) {
+  // The sound engine attaches its device to the simulator's main window.
+  windows::create_main_window();
+  HMODULE handle = LoadLibraryA(path.c_str());
+  if (handle == nullptr) {
+    error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    return nullptr;
+  }
+  if (!windows::observe_imports(handle, error)) {
+    FreeLibrary(handle);
+    return nullptr;
+  }
+  return handle;
+}
+void* find_symbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+void* open_library(const std::string& path, std::string& error) {
+  if (!LoadedModule::check_elf_file(path, error)) return nullptr;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    error = why ? why : "cannot open " + path;
+  }
+  return handle;
+}
+void* find_symbol(void* handle, const char* name) { return dlsym(handle, name); }
+void close_library(void* handle) { dlclose(handle); }
+#endif
+
+}  // namespace
+
+#if !defined(_WIN32)
 bool LoadedModule::check_elf_file(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -66,21 +113,17 @@ bool LoadedModule::check_elf_file(const std::string& path, std::string& error) {
   }
   return true;
 }
+#endif
 
 std::unique_ptr<LoadedModule> LoadedModule::open(const std::string& path, std::string name,
                                                  panel::PanelServices* table, std::string& error) {
-  if (!check_elf_file(path, error)) return nullptr;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* why = dlerror();
-    error = why ? why : "cannot open " + path;
-    return nullptr;
-  }
-  auto* linkage = static_cast<panel::ModuleLinkage*>(dlsym(handle, "Linkage"));
-  auto* imports = static_cast<panel::ImportEntry*>(dlsym(handle, "ImportTable"));
+  void* handle = open_library(path, error);
+  if (handle == nullptr) return nullptr;
+  auto* linkage = static_cast<panel::ModuleLinkage*>(find_symbol(handle, "Linkage"));
+  auto* imports = static_cast<panel::ImportEntry*>(find_symbol(handle, "ImportTable"));
   if (linkage == nullptr || imports == nullptr) {
     error = path + " exports no Linkage or no ImportTable";
-    dlclose(handle);
+    close_library(handle);
     return nullptr;
   }
   std::unique_ptr<LoadedModule> module(new LoadedModule);
@@ -114,15 +157,19 @@ void LoadedModule::close() {
   gauges_.clear();
   linkage_ = nullptr;
   import_ = nullptr;
-  dlclose(handle_);
+  close_library(handle_);
   handle_ = nullptr;
 }
 
 bool LoadedModule::is_mapped(const std::string& path) {
+#if defined(_WIN32)
+  return GetModuleHandleA(path.c_str()) != nullptr;
+#else
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (handle == nullptr) return false;
   dlclose(handle);
   return true;
+#endif
 }
 
 }  // namespace panelhost

@@ -13,6 +13,14 @@
 
 namespace panelhost {
 
+// The file name extension of a gauge module: a shared library on Linux, a
+// gauge file (a DLL) on Windows.
+#if defined(_WIN32)
+inline constexpr std::string_view kModuleSuffix = ".gau";
+#else
+inline constexpr std::string_view kModuleSuffix = ".so";
+#endif
+
 class LoadedModule {
  public:
   // Opens `path`; on failure returns null and says why in `error`.

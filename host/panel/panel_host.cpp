@@ -84,7 +84,7 @@ Host::~Host() {
 }
 
 std::string Host::module_path(std::string_view name) const {
-  return options_.modules_dir + "/" + std::string(name) + ".so";
+  return options_.modules_dir + "/" + std::string(name) + std::string(kModuleSuffix);
 }
 
 const std::string& Host::gauge_name(int index) const {

@@ -35,7 +35,12 @@ class WarningLightsTest : public ::testing::Test {
     if (with_vc) host_.place("Vintra warning_vc");
     advance(91);  // the annunciator's start-up hold
   }
-  ~WarningLightsTest() override { std::filesystem::remove_all(root_); }
+  // The modules are unloaded first: the sound engine keeps the tone's wave
+  // file open while loaded, and Windows does not delete an open file.
+  ~WarningLightsTest() override {
+    host_.unload();
+    std::filesystem::remove_all(root_);
+  }
 
   static std::string make_root() {
     const std::string root = ::testing::TempDir() + "/warning_lights_" +

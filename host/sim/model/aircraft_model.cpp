@@ -5,14 +5,19 @@
 #include <cstring>
 
 #include "core/numeric.h"
+#include "core/sim_ids.h"
 #include "host/sim/model/key_effects.h"
 
 namespace panelhost {
 namespace {
 
+namespace key = sim::key;
+namespace tok = sim::tok;
+
 // ---- The model's figures ---------------------------------------------------------
 // Every figure of the model, in one table: the behaviour it gives, then its
-// value with its unit and the tokens it drives (left engine, right engine).
+// value with its unit and the tokens it drives, by name (sim::tok, where a *
+// stands for left and right) with their numbers (left engine, right engine).
 // Plausible values for a small twin turboprop of about 450 shaft horsepower a
 // side.
 
@@ -21,155 +26,166 @@ constexpr double kTickSeconds = 1.0 / 18;  // s; every token the model writes
 
 // -- Electrics --
 // A generator comes on line above this Ng, once its starter is off (GEN light out).
-constexpr double kGeneratorOnNg = 52;  // %; tokens 566 576
+constexpr double kGeneratorOnNg = 52;  // %; generator_* (566 576)
 // And drops off line below this Ng (GEN light on).
-constexpr double kGeneratorOffNg = 48;  // %; tokens 566 576
+constexpr double kGeneratorOffNg = 48;  // %; generator_* (566 576)
 
 // -- Starting --
 // Ng the starter alone spools the gas generator towards.
-constexpr double kStarterMaxNg = 22;  // %; tokens 624 643
+constexpr double kStarterMaxNg = 22;  // %; gas_generator_*_pct (624 643)
 // Time constant of the starter's spool-up.
-constexpr double kStarterSpoolTime = 2.5;  // s; tokens 624 643
+constexpr double kStarterSpoolTime = 2.5;  // s; gas_generator_*_pct (624 643)
 // The starter drops out above this Ng until the switch leaves START.
-constexpr double kStarterCutOutNg = 50;  // %; tokens 563 573
+constexpr double kStarterCutOutNg = 50;  // %; start_condition_a_* (563 573)
 // The free propeller turning in the gas flow at full starter speed.
-constexpr double kStarterPropRpm = 150;  // RPM; tokens 700 708
+constexpr double kStarterPropRpm = 150;  // RPM; prop_speed_*_rpm (700 708)
 // Lowest Ng at which fuel and ignition light the engine.
-constexpr double kLightOffNg = 12;  // %; tokens 131 166
+constexpr double kLightOffNg = 12;  // %; engine_running_* (131 166)
 // Condition lever at its run detent: fuel to the nozzles.
-constexpr double kRunDetent = 164;  // lever; tokens 130 165
+constexpr double kRunDetent = 164;  // lever; condition_lever_* (130 165)
 // Fuel flow into a turning engine not yet alight.
-constexpr double kStartFuelFlow = 60;  // lb/h; tokens 421 460
+constexpr double kStartFuelFlow = 60;  // lb/h; fuel_flow_*_pph (421 460)
 
 // -- Gas generator --
 // Ground idle Ng, power lever at idle (0).
-constexpr double kIdleNg = 58;  // %; tokens 624 643
+constexpr double kIdleNg = 58;  // %; gas_generator_*_pct (624 643)
 // Ng at full power (power lever 16384).
-constexpr double kMaxNg = 101;  // %; tokens 624 643
+constexpr double kMaxNg = 101;  // %; gas_generator_*_pct (624 643)
 // Depth of the reverse range (negative lever positions).
-constexpr double kFullReverseLever = 4920;  // lever; tokens 128 163
+constexpr double kFullReverseLever = 4920;  // lever; power_lever_* (128 163)
 // Power full reverse asks of the engine, of the forward range.
-constexpr double kReverseMaxPower = 0.6;  // share; tokens 624 643
+constexpr double kReverseMaxPower = 0.6;  // share; gas_generator_*_pct (624 643)
 // Time constant of Ng following the power lever.
-constexpr double kNgTime = 1.5;  // s; tokens 624 643
+constexpr double kNgTime = 1.5;  // s; gas_generator_*_pct (624 643)
 // Fastest Ng climb of a running engine (start, slam).
-constexpr double kAccelerationRate = 4;  // %/s; tokens 624 643
+constexpr double kAccelerationRate = 4;  // %/s; gas_generator_*_pct (624 643)
 // Time constant of Ng running down after shutdown.
-constexpr double kRundownTime = 7;  // s; tokens 624 643
+constexpr double kRundownTime = 7;  // s; gas_generator_*_pct (624 643)
 // Slowest Ng rundown, so that the gas generator comes to rest.
-constexpr double kRundownMinRate = 0.4;  // %/s; tokens 624 643
+constexpr double kRundownMinRate = 0.4;  // %/s; gas_generator_*_pct (624 643)
 
 // -- Inter-turbine temperature --
 // ITT above outside air of an engine at idle (535 degC at 15 degC).
-constexpr double kIttIdleRise = 520;  // degC; tokens 631 650
+constexpr double kIttIdleRise = 520;  // degC; itt_*_degR (631 650)
 // Further ITT rise at full power (765 degC at 15 degC).
-constexpr double kIttPowerRise = 230;  // degC; tokens 631 650
+constexpr double kIttPowerRise = 230;  // degC; itt_*_degR (631 650)
 // Transient above the steady ITT at light-off: the start peak (about 740 degC).
-constexpr double kIttLightOffBoost = 330;  // degC; tokens 631 650
+constexpr double kIttLightOffBoost = 330;  // degC; itt_*_degR (631 650)
 // Decay time constant of that transient: the settling after the peak.
-constexpr double kIttBoostTime = 5;  // s; tokens 631 650
+constexpr double kIttBoostTime = 5;  // s; itt_*_degR (631 650)
 // Extra transient for each second fuel flowed before light-off (hot start).
-constexpr double kHotStartRise = 300;  // degC/s; tokens 631 650
+constexpr double kHotStartRise = 300;  // degC/s; itt_*_degR (631 650)
 // Time constant of a rising ITT.
-constexpr double kIttRiseTime = 0.8;  // s; tokens 631 650
+constexpr double kIttRiseTime = 0.8;  // s; itt_*_degR (631 650)
 // Time constant of a falling ITT (cooling after shutdown).
-constexpr double kIttFallTime = 4;  // s; tokens 631 650
+constexpr double kIttFallTime = 4;  // s; itt_*_degR (631 650)
 // Hottest the model lets an engine get.
-constexpr double kIttMax = 1300;  // degC; tokens 631 650
+constexpr double kIttMax = 1300;  // degC; itt_*_degR (631 650)
 // ITT of an engine on fire (over the gauges' 1085 limit: FIRE light).
-constexpr double kFireItt = 1180;  // degC; tokens 631 650
+constexpr double kFireItt = 1180;  // degC; itt_*_degR (631 650)
 
 // -- Power and torque --
 // Shaft power at ground idle.
-constexpr double kIdleShaftPower = 45;  // shp; tokens 140 175
+constexpr double kIdleShaftPower = 45;  // shp; torque_*_lbft (140 175)
 // Shaft power at full power (about 1150 lb ft at 2000 RPM).
-constexpr double kMaxShaftPower = 440;  // shp; tokens 140 175
+constexpr double kMaxShaftPower = 440;  // shp; torque_*_lbft (140 175)
 // Torque = shaft power x 5252 / propeller RPM.
-constexpr double kTorqueConstant = 5252;  // lb ft RPM/shp; tokens 140 175
+constexpr double kTorqueConstant = 5252;  // lb ft RPM/shp; torque_*_lbft (140 175)
 // Below this the propeller's speed no longer divides the torque.
-constexpr double kTorqueMinRpm = 400;  // RPM; tokens 140 175
+constexpr double kTorqueMinRpm = 400;  // RPM; torque_*_lbft (140 175)
 // Part of the power a feathered propeller absorbs.
-constexpr double kFeatheredShare = 0.3;  // share; tokens 140 175
+constexpr double kFeatheredShare = 0.3;  // share; torque_*_lbft (140 175)
 
 // -- Propeller --
 // Governor setting, propeller lever at 0.
-constexpr double kGovernorMinRpm = 1500;  // RPM; tokens 700 708
+constexpr double kGovernorMinRpm = 1500;  // RPM; prop_speed_*_rpm (700 708)
 // Governor setting, propeller lever at the top of its strip.
-constexpr double kGovernorMaxRpm = 2000;  // RPM; tokens 700 708
+constexpr double kGovernorMaxRpm = 2000;  // RPM; prop_speed_*_rpm (700 708)
 // Propeller lever of the highest governor setting.
-constexpr double kGovernorFullLever = 12288;  // lever; tokens 129 164
+constexpr double kGovernorFullLever = 12288;  // lever; prop_lever_* (129 164)
 // At or below this the propeller is feathered.
-constexpr double kFeatherLever = -2048;  // lever; tokens 129 164
+constexpr double kFeatherLever = -2048;  // lever; prop_lever_* (129 164)
 // Below this oil pressure the governor cannot hold pitch: feathered.
-constexpr double kGovernorMinOil = 4000;  // lb/ft2; tokens 700 708
+constexpr double kGovernorMinOil = 4000;  // lb/ft2; prop_speed_*_rpm (700 708)
 // Fine pitch at idle: the power turns the propeller below the governor.
-constexpr double kFineRpmAtIdle = 1150;  // RPM; tokens 700 708
+constexpr double kFineRpmAtIdle = 1150;  // RPM; prop_speed_*_rpm (700 708)
 // Fine pitch at full power, above the governor, which holds it.
-constexpr double kFineRpmAtMax = 2300;  // RPM; tokens 700 708
+constexpr double kFineRpmAtMax = 2300;  // RPM; prop_speed_*_rpm (700 708)
 // Reverse: the governor holds this share of its setting.
-constexpr double kReverseGovernor = 0.95;  // share; tokens 700 708
+constexpr double kReverseGovernor = 0.95;  // share; prop_speed_*_rpm (700 708)
 // Feathered propeller at idle.
-constexpr double kFeatheredIdleRpm = 550;  // RPM; tokens 700 708
+constexpr double kFeatheredIdleRpm = 550;  // RPM; prop_speed_*_rpm (700 708)
 // Feathered propeller: further RPM at full power.
-constexpr double kFeatheredPowerRpm = 300;  // RPM; tokens 700 708
+constexpr double kFeatheredPowerRpm = 300;  // RPM; prop_speed_*_rpm (700 708)
 // Time constant of the propeller's speed (wind-up and rundown).
-constexpr double kPropTime = 2;  // s; tokens 700 708
+constexpr double kPropTime = 2;  // s; prop_speed_*_rpm (700 708)
 // Blade angle feathered.
-constexpr double kFeatherBlade = 1.5;  // rad; tokens 703 711
+constexpr double kFeatherBlade = 1.5;  // rad; prop_blade_*_rad (703 711)
 // Blade angle at the fine-pitch stop.
-constexpr double kFineBlade = 0.21;  // rad; tokens 703 711
+constexpr double kFineBlade = 0.21;  // rad; prop_blade_*_rad (703 711)
 // Blade angle the governor adds at full power.
-constexpr double kCoarseBladeRise = 0.55;  // rad; tokens 703 711
+constexpr double kCoarseBladeRise = 0.55;  // rad; prop_blade_*_rad (703 711)
 // Blade angle in full reverse (below 0.01745: BETA light).
-constexpr double kReverseBlade = -0.25;  // rad; tokens 703 711
+constexpr double kReverseBlade = -0.25;  // rad; prop_blade_*_rad (703 711)
 // Pitch change rate.
-constexpr double kBladeRate = 0.6;  // rad/s; tokens 703 711
+constexpr double kBladeRate = 0.6;  // rad/s; prop_blade_*_rad (703 711)
 
 // -- Fuel flow and oil --
 // Fuel flow at idle.
-constexpr double kIdleFuelFlow = 115;  // lb/h; tokens 421 460
+constexpr double kIdleFuelFlow = 115;  // lb/h; fuel_flow_*_pph (421 460)
 // Fuel flow at full power.
-constexpr double kMaxFuelFlow = 390;  // lb/h; tokens 421 460
+constexpr double kMaxFuelFlow = 390;  // lb/h; fuel_flow_*_pph (421 460)
 // Oil pressure (83 psi) from kOilFullNg up; OIL LO PRESS out above 6000.
-constexpr double kOilFullPressure = 12000;  // lb/ft2; tokens 148 183
+constexpr double kOilFullPressure = 12000;  // lb/ft2; oil_pressure_* (148 183)
 // Ng of full oil pressure, linear below (light out at 25 %).
-constexpr double kOilFullNg = 50;  // %; tokens 148 183
+constexpr double kOilFullNg = 50;  // %; oil_pressure_* (148 183)
 // Time constant of oil pressure.
-constexpr double kOilTime = 1;  // s; tokens 148 183
+constexpr double kOilTime = 1;  // s; oil_pressure_* (148 183)
 
 // -- Fuel system --
 // Main tank quantity token units a pound (8388608 full).
-constexpr double kMainUnitsPerPound = 9274.3;  // 1/lb; tokens 291 297
+constexpr double kMainUnitsPerPound = 9274.3;  // 1/lb; main_tank_* (291 297)
 // A main tank: 904.5 lb.
-constexpr double kMainCapacity = 8388608 / kMainUnitsPerPound;  // lb; tokens 291 297
+constexpr double kMainCapacity = 8388608 / kMainUnitsPerPound;  // lb; main_tank_* (291 297)
 // An external tank; its level expression reads percent of this.
 constexpr double kExternalCapacity = 220;  // lb; the external tank level expressions
 // Above this Ng the engine-driven pump draws fuel with no boost pump.
-constexpr double kSuctionNg = 40;  // %; tokens 131 166
+constexpr double kSuctionNg = 40;  // %; engine_running_* (131 166)
 // Fuel a leaking main tank loses.
-constexpr double kLeakRate = 1.5;  // lb/s; tokens 291 297
+constexpr double kLeakRate = 1.5;  // lb/s; main_tank_* (291 297)
 
 // -- Ground --
 // The toe brakes' gate: the aircraft stands on its wheels.
-constexpr double kOnGround = 1;  // -; tokens 60
+constexpr double kOnGround = 1;  // -; controls_active (60)
 
 // Tokens of the aircraft as a whole the model writes, in output order.
 enum : int {
-  kOutPower,       // 769 panel power, exactly 1.0 when on
-  kOutClock,       // 5   simulation seconds: paces the totalizer's counting
-  kOutFlashClock,  // 604 simulation seconds: paces the master warning flash and tone
-  kOutOnGround,    // 60  1.0 on the ground
-  kOutLeftMain,    // 291 left main tank, 8388608 = full
-  kOutRightMain,   // 297 right main tank
-  kOutTotalFuel,   // 791 fuel on board, pounds
-  kOutBattery,     // 364 battery on line: 1.0 with panel power (BATT light out)
-  kOutPitotHeat,   // 13  pitot heater: on with a generator on line (PITOT HTR 1 light out)
-  kOutLamps,       // 1   instrument lamps and indicators powered: 1.0 with the bus live
+  kOutPower,       // panel power: the gauges count the panel as powered only at exactly 1.0
+  kOutClock,       // seconds of the clock's minute, 0 to 59: paces the totalizer; 59 refreshes the speed card
+  kOutFlashClock,  // simulation seconds: paces the master warning flash and tone
+  kOutOnGround,    // 1.0 on the ground
+  kOutLeftMain,    // left main tank, 8388608 = full
+  kOutRightMain,   // right main tank
+  kOutTotalFuel,   // fuel on board, pounds
+  kOutBattery,     // battery on line: 1.0 with panel power (BATT light out)
+  kOutPitotHeat,   // pitot heater: on with a generator on line (PITOT HTR 1 light out)
+  kOutLamps,       // instrument lamps and indicators powered: 1.0 with the bus live
   kOutEngines,
 };
-// Panel power: the gauges count the panel as powered only at exactly 1.0.
-constexpr uint32_t kPanelPowerToken = 769;
-constexpr uint32_t kAircraftTokens[] = {kPanelPowerToken, 5, 604, 60, 291, 297, 791, 364, 13, 1};
+// clang-format off
+constexpr uint32_t kAircraftTokens[] = {
+    tok::panel_power,        // 769
+    tok::clock_seconds,      // 5
+    tok::warning_pacer,      // 604
+    tok::controls_active,    // 60
+    tok::main_tank_left,     // 291
+    tok::main_tank_right,    // 297
+    tok::fuel_on_board_lbs,  // 791
+    tok::battery,            // 364
+    tok::pitot_heat,         // 13
+    tok::electrics_on,       // 1
+};
+// clang-format on
 static_assert(std::size(kAircraftTokens) == kOutEngines);
 
 // Tokens of one engine the model writes, in output order.
@@ -189,10 +205,24 @@ enum : int {
   kBlade,         // propeller blade angle, radians
   kEngineOutputs,
 };
-constexpr uint32_t kEngineTokens[2][kEngineOutputs] = {
-    {624, 631, 140, 421, 700, 148, 131, 566, 639, 563, 401, 132, 703},
-    {643, 650, 175, 460, 708, 183, 166, 576, 658, 573, 440, 167, 711},
+// The left engine's and the right engine's, row by row in output order.
+// clang-format off
+constexpr uint32_t kEngineTokens[kEngineOutputs][2] = {
+    {tok::gas_generator_left_pct, tok::gas_generator_right_pct},  // 624 643
+    {tok::itt_left_degR,          tok::itt_right_degR},           // 631 650
+    {tok::torque_left_lbft,       tok::torque_right_lbft},        // 140 175
+    {tok::fuel_flow_left_pph,     tok::fuel_flow_right_pph},      // 421 460
+    {tok::prop_speed_left_rpm,    tok::prop_speed_right_rpm},     // 700 708
+    {tok::oil_pressure_left,      tok::oil_pressure_right},       // 148 183
+    {tok::engine_running_left,    tok::engine_running_right},     // 131 166
+    {tok::generator_left,         tok::generator_right},          // 566 576
+    {tok::fuel_pressure_left,     tok::fuel_pressure_right},      // 639 658
+    {tok::start_condition_a_left, tok::start_condition_a_right},  // 563 573
+    {tok::rpm_creep_left,         tok::rpm_creep_right},          // 401 440
+    {tok::ignition_left,          tok::ignition_right},           // 132 167
+    {tok::prop_blade_left_rad,    tok::prop_blade_right_rad},     // 703 711
 };
+// clang-format on
 constexpr int kOutputCount = kOutEngines + 2 * kEngineOutputs;
 
 constexpr std::array<uint32_t, kOutputCount> make_output_tokens() {
@@ -200,7 +230,7 @@ constexpr std::array<uint32_t, kOutputCount> make_output_tokens() {
   for (int i = 0; i < kOutEngines; ++i) tokens[i] = kAircraftTokens[i];
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < kEngineOutputs; ++i) {
-      tokens[kOutEngines + side * kEngineOutputs + i] = kEngineTokens[side][i];
+      tokens[kOutEngines + side * kEngineOutputs + i] = kEngineTokens[i][side];
     }
   }
   return tokens;
@@ -219,8 +249,22 @@ struct EngineInputs {
   uint32_t ignition_event;  // while at MAN. IGNITION
 };
 constexpr EngineInputs kInputs[2] = {
-    {128, 129, 130, 307, 891, 895, 65932, 65930},
-    {163, 164, 165, 906, 892, 896, 65938, 65936},
+    {.power_lever = tok::power_lever_left,
+     .prop_lever = tok::prop_lever_left,
+     .condition = tok::condition_lever_left,
+     .selector = tok::tank_selector_1,
+     .boost_pump_2 = tok::boost_pump_2_left,
+     .lp_cock = tok::lp_cock_left,
+     .start_event = key::starter_left,
+     .ignition_event = key::manual_ignition_left},
+    {.power_lever = tok::power_lever_right,
+     .prop_lever = tok::prop_lever_right,
+     .condition = tok::condition_lever_right,
+     .selector = tok::tank_selector_2,
+     .boost_pump_2 = tok::boost_pump_2_right,
+     .lp_cock = tok::lp_cock_right,
+     .start_event = key::starter_right,
+     .ignition_event = key::manual_ignition_right},
 };
 
 // The external tanks' level, percent, as the gauges ask the calculator.
@@ -284,7 +328,7 @@ void AircraftModel::prepare(SimState& sim) {
 
 void AircraftModel::set_panel_power(bool on) {
   panel_power_ = on;
-  release(kPanelPowerToken);
+  release(tok::panel_power);
 }
 
 void AircraftModel::set_fuel(Tank tank, double pounds) {
@@ -426,11 +470,13 @@ void AircraftModel::advance(SimState& sim) {
   // Electrics: the bus is live while panel power reads exactly 1.0, whoever
   // set it.
   write(sim, kOutPower, panel_power_ ? 1.0 : 0.0);
-  const bool bus = sim.number(kPanelPowerToken) == 1.0;
+  const bool bus = sim.number(tok::panel_power) == 1.0;
 
   ++ticks_;
   const double seconds = static_cast<double>(ticks_) * kTickSeconds;
-  write(sim, kOutClock, seconds);
+  // The clock's second hand: whole seconds of the minute, as the
+  // simulator's clock gives them.
+  write(sim, kOutClock, std::fmod(std::floor(seconds), 60.0));
   write(sim, kOutFlashClock, seconds);
   write(sim, kOutOnGround, kOnGround);
 

@@ -76,7 +76,8 @@ class AircraftModel {
 
   // ---- Settings (the live panel and scripts) ----
   // Panel power: the panel has no battery switch, so this is its master
-  // switch. Turning it on or off hands token 769 back to the model.
+  // switch. Turning it on or off hands the panel power token
+  // (sim::tok::panel_power, 769) back to the model.
   void set_panel_power(bool on);
   bool panel_power() const { return panel_power_; }
   // Degrees Celsius, limited to the -60 to +60 an aircraft meets on the

@@ -4,12 +4,16 @@
 #include <iterator>
 
 #include "core/numeric.h"
+#include "core/sim_ids.h"
 
 namespace panelhost {
 namespace {
 
-// Flap handle (token 328) detents and the flap position (token 329) each
-// comes to rest at: up, 1 and full.
+namespace key = sim::key;
+namespace tok = sim::tok;
+
+// Flap handle detents and the flap position each comes to rest at: up, 1 and
+// full (tok::flap_handle 328, tok::flap_position 329).
 constexpr MapPoint kFlapPositions[] = {{0, 0}, {8192, 9525}, {16383, 16383}};
 // Flap travel per tick: the full range in about seven seconds.
 constexpr double kFlapRate = 128;
@@ -18,92 +22,108 @@ constexpr double kFlapHandleStep = 8192;
 
 constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 
-// Toe-brake pedals (tokens 786 and 784, radians): the deflection a pedal
-// reports when it is pushed to its stop, which the toe-brake gauge's
-// calibration takes as the pedal's full travel.
+// Toe-brake pedals (tok::deflection_1_rad 786, tok::deflection_2_rad 784): the
+// deflection a pedal reports when it is pushed to its stop, which the
+// toe-brake gauge's calibration takes as the pedal's full travel.
 constexpr double kPedalFullDeflection = 0.35;
+
+// One rule of each effect, so that the table below reads one rule a line.
+constexpr ModelRule set_float(uint32_t event, uint32_t token) {
+  return {.event = event, .effect = ModelEffect::SetFloat, .token = token};
+}
+constexpr ModelRule set_int32(uint32_t event, uint32_t token) {
+  return {.event = event, .effect = ModelEffect::SetInt32, .token = token};
+}
+constexpr ModelRule set_int32_to(uint32_t event, uint32_t token, double target) {
+  return {.event = event, .effect = ModelEffect::SetInt32To, .token = token, .target = target};
+}
+constexpr ModelRule toggle(uint32_t event, uint32_t token) {
+  return {.event = event, .effect = ModelEffect::Toggle, .token = token};
+}
+constexpr ModelRule step_towards(uint32_t event, uint32_t token, double target, double step) {
+  return {.event = event,
+          .effect = ModelEffect::StepTowards,
+          .token = token,
+          .target = target,
+          .step = step};
+}
+constexpr ModelRule follow(uint32_t event, uint32_t token, uint32_t source,
+                           std::span<const MapPoint> map, double step) {
+  return {.event = event,
+          .effect = ModelEffect::Follow,
+          .token = token,
+          .step = step,
+          .source = source,
+          .map = map};
+}
+constexpr ModelRule toggle_calculator(uint32_t event, const char* expression) {
+  return {.event = event, .effect = ModelEffect::ToggleCalculator, .expression = expression};
+}
+constexpr ModelRule set_target(uint32_t event, uint32_t token, double target) {
+  return {.event = event, .effect = ModelEffect::SetTarget, .token = token, .target = target};
+}
 
 // Sorted by event id; several rules may share one event and apply in table
 // order (a handle moves before its surface sets off after it).
+// clang-format off
 constexpr ModelRule kRules[] = {
     // Flap drive: the flap position (0 up to 16383 full) runs at 128 a step,
     // full travel in about seven seconds at 18 ticks a second.
-    {.event = 65595, .effect = ModelEffect::StepTowards, .token = 329, .target = 0, .step = 128},
-    {.event = 65597, .effect = ModelEffect::StepTowards, .token = 329, .target = 9525,
-     .step = 128},
-    {.event = 65599, .effect = ModelEffect::StepTowards, .token = 329, .target = 16383,
-     .step = 128},
+    step_towards(key::flaps_up,       tok::flap_position, 0,     128),
+    step_towards(key::flaps_approach, tok::flap_position, 9525,  128),
+    step_towards(key::flaps_down,     tok::flap_position, 16383, 128),
     // Toe-brake calibration, answered as a set of pedals would: both pedals
     // centred (deflections exactly 0), pedal 2 and pedal 1 pushed to their stop.
-    {.event = 65612, .effect = ModelEffect::SetTarget, .token = 786, .target = 0},
-    {.event = 65612, .effect = ModelEffect::SetTarget, .token = 784, .target = 0},
-    {.event = 65613, .effect = ModelEffect::SetTarget, .token = 784,
-     .target = kPedalFullDeflection},
-    {.event = 65690, .effect = ModelEffect::SetTarget, .token = 786,
-     .target = kPedalFullDeflection},
-    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 128},  // both power levers
-    {.event = 65697, .effect = ModelEffect::SetFloat, .token = 163},
+    set_target(key::calibrate_centre, tok::deflection_1_rad, 0),
+    set_target(key::calibrate_centre, tok::deflection_2_rad, 0),
+    set_target(key::calibrate_out_2,  tok::deflection_2_rad, kPedalFullDeflection),
+    set_target(key::calibrate_out_1,  tok::deflection_1_rad, kPedalFullDeflection),
+    set_float(key::power_levers_set, tok::power_lever_left),
+    set_float(key::power_levers_set, tok::power_lever_right),
     // Flaps down a detent; the flaps follow.
-    {.event = 65758,
-     .effect = ModelEffect::StepTowards,
-     .token = 328,
-     .target = 16383,
-     .step = kFlapHandleStep},
-    {.event = 65758,
-     .effect = ModelEffect::Follow,
-     .token = 329,
-     .step = kFlapRate,
-     .source = 328,
-     .map = kFlapPositions},
+    step_towards(key::flap_handle_down, tok::flap_handle, 16383, kFlapHandleStep),
+    follow(key::flap_handle_down, tok::flap_position, tok::flap_handle, kFlapPositions, kFlapRate),
     // Flaps up a detent; the flaps follow.
-    {.event = 65759,
-     .effect = ModelEffect::StepTowards,
-     .token = 328,
-     .target = 0,
-     .step = kFlapHandleStep},
-    {.event = 65759,
-     .effect = ModelEffect::Follow,
-     .token = 329,
-     .step = kFlapRate,
-     .source = 328,
-     .map = kFlapPositions},
-    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 129},  // both propeller levers
-    {.event = 65767, .effect = ModelEffect::SetFloat, .token = 164},
-    {.event = 65820, .effect = ModelEffect::SetFloat, .token = 128},  // left power lever
-    {.event = 65821, .effect = ModelEffect::SetFloat, .token = 163},  // right power lever
-    {.event = 65919, .effect = ModelEffect::SetFloat, .token = 130},  // left condition lever
-    {.event = 65920, .effect = ModelEffect::SetFloat, .token = 165},  // right condition lever
-    {.event = 65923, .effect = ModelEffect::SetFloat, .token = 129},  // left propeller lever
-    {.event = 65924, .effect = ModelEffect::SetFloat, .token = 164},  // right propeller lever
+    step_towards(key::flap_handle_up, tok::flap_handle, 0, kFlapHandleStep),
+    follow(key::flap_handle_up, tok::flap_position, tok::flap_handle, kFlapPositions, kFlapRate),
+    set_float(key::prop_levers_set,           tok::prop_lever_left),
+    set_float(key::prop_levers_set,           tok::prop_lever_right),
+    set_float(key::power_lever_left_set,      tok::power_lever_left),
+    set_float(key::power_lever_right_set,     tok::power_lever_right),
+    set_float(key::condition_lever_left_set,  tok::condition_lever_left),
+    set_float(key::condition_lever_right_set, tok::condition_lever_right),
+    set_float(key::prop_lever_left_set,       tok::prop_lever_left),
+    set_float(key::prop_lever_right_set,      tok::prop_lever_right),
     // Engine tank selectors (integer tank codes): off, all, left main, right
     // main, and the code given.
-    {.event = 65955, .effect = ModelEffect::SetInt32To, .token = 307, .target = 0},
-    {.event = 65956, .effect = ModelEffect::SetInt32To, .token = 307, .target = 1},
-    {.event = 65957, .effect = ModelEffect::SetInt32To, .token = 307, .target = 2},
-    {.event = 65958, .effect = ModelEffect::SetInt32To, .token = 307, .target = 3},
-    {.event = 65962, .effect = ModelEffect::SetInt32, .token = 307},
-    // Sent with the flap drive while token 785 (radians) is above the flap
-    // setting's threshold: a tenth of a degree down a step, to at most -5 degrees.
-    {.event = 66276, .effect = ModelEffect::StepTowards, .token = 785, .target = -0.0873,
-     .step = 0.00175},
+    set_int32_to(key::tank_selector_1_off,   tok::tank_selector_1, 0),
+    set_int32_to(key::tank_selector_1_all,   tok::tank_selector_1, 1),
+    set_int32_to(key::tank_selector_1_left,  tok::tank_selector_1, 2),
+    set_int32_to(key::tank_selector_1_right, tok::tank_selector_1, 3),
+    set_int32(key::tank_selector_1_set,      tok::tank_selector_1),
+    // Sent with the flap drive while the aileron trim (radians) is above the
+    // flap setting's threshold: a tenth of a degree down a step, to at most
+    // -5 degrees.
+    step_towards(key::aileron_trim_step_down, tok::aileron_trim_rad, -0.0873, 0.00175),
     // The engine event of an over-temperature or over-torque: once the
     // simulator has taken it, the side's event guard reads 1, and the gauges,
     // which send it only while the guard reads 0, stop sending it.
-    {.event = 66313, .effect = ModelEffect::SetTarget, .token = 564, .target = 1},  // left engine
-    {.event = 66314, .effect = ModelEffect::SetTarget, .token = 574, .target = 1},  // right engine
-    {.event = 66340, .effect = ModelEffect::Toggle, .token = 891},  // left boost pump 2
-    {.event = 66341, .effect = ModelEffect::Toggle, .token = 892},  // right boost pump 2
-    {.event = 66387, .effect = ModelEffect::SetFloat, .token = 320},  // left brake level
-    {.event = 66388, .effect = ModelEffect::SetFloat, .token = 321},  // right brake level
-    {.event = 66494, .effect = ModelEffect::Toggle, .token = 895},  // left LP cock
-    {.event = 66495, .effect = ModelEffect::Toggle, .token = 896},  // right LP cock
-    {.event = 66516, .effect = ModelEffect::SetInt32To, .token = 906, .target = 0},
-    {.event = 66517, .effect = ModelEffect::SetInt32To, .token = 906, .target = 1},
-    {.event = 66518, .effect = ModelEffect::SetInt32To, .token = 906, .target = 2},
-    {.event = 66519, .effect = ModelEffect::SetInt32To, .token = 906, .target = 3},
-    {.event = 66523, .effect = ModelEffect::SetInt32, .token = 906},
-    {.event = 66541, .effect = ModelEffect::ToggleCalculator, .expression = kTailwheelLock},
+    set_target(key::engine_fire_left,  tok::engine_event_guard_left,  1),
+    set_target(key::engine_fire_right, tok::engine_event_guard_right, 1),
+    toggle(key::boost_pump_2_left_toggle,  tok::boost_pump_2_left),
+    toggle(key::boost_pump_2_right_toggle, tok::boost_pump_2_right),
+    set_float(key::brake_left,  tok::brake_left_level),
+    set_float(key::brake_right, tok::brake_right_level),
+    toggle(key::lp_cock_left_toggle,  tok::lp_cock_left),
+    toggle(key::lp_cock_right_toggle, tok::lp_cock_right),
+    set_int32_to(key::tank_selector_2_off,   tok::tank_selector_2, 0),
+    set_int32_to(key::tank_selector_2_all,   tok::tank_selector_2, 1),
+    set_int32_to(key::tank_selector_2_left,  tok::tank_selector_2, 2),
+    set_int32_to(key::tank_selector_2_right, tok::tank_selector_2, 3),
+    set_int32(key::tank_selector_2_set,      tok::tank_selector_2),
+    toggle_calculator(key::tailwheel_lock_toggle, kTailwheelLock),
 };
+// clang-format on
 
 constexpr bool by_event(const ModelRule& a, const ModelRule& b) { return a.event < b.event; }
 static_assert(std::is_sorted(std::begin(kRules), std::end(kRules), by_event));
