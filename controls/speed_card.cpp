@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -69,8 +71,14 @@ std::array<PrintedLine, kLines> card_printed = {};
 // least 1), cut short as snprintf cuts it. The digits come from to_chars, which
 // with a precision prints exactly as printf does, without its cost. The
 // shortest text is three characters ("0.0", "nan"), so the width of 2 never
-// pads.
+// pads. NaN and the infinities go through snprintf itself: C runtimes differ
+// in how they spell them (the sign of a NaN, for one), and the card shows
+// what its own runtime prints.
 void print_speed(char* text, uint32_t capacity, double value) {
+  if (!std::isfinite(value)) {
+    std::snprintf(text, capacity, "%2.1f", value);
+    return;
+  }
   char digits[320];  // the largest double has 309 digits before the point
   const auto [end, status] =
       std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
