@@ -5,6 +5,7 @@
 //   panelhost script FILE|-
 //   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
 //   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
+//   panelhost serve [--panel FILE] [--port N] [--record FILE.scn] [SCRIPT]
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
@@ -25,6 +26,9 @@
 #include "host/render/render.h"
 #include "host/script/script.h"
 #include "host/script/trace.h"
+#if PANELHOST_SERVE
+#include "host/serve/server.h"
+#endif
 
 namespace {
 
@@ -183,6 +187,18 @@ int main(int argc, char** argv) {
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
   render->add_option("SCRIPT", run_script, "script to run on the placed panel");
 
+#if PANELHOST_SERVE
+  // The live panel in a web page on 127.0.0.1.
+  CLI::App* serve = app.add_subcommand("serve", "work the panel live in a web page on 127.0.0.1");
+  serve::ServeOptions serve_options;
+  serve_options.panel_file = panel_file;
+  serve->add_option("--panel", serve_options.panel_file, "panel configuration file");
+  serve->add_option("--port", serve_options.port, "port to listen on (0: any free port)");
+  serve->add_option("--record", serve_options.record_file,
+                    "write the session as a scenario script to this file");
+  serve->add_option("SCRIPT", serve_options.script_file, "script to run on the placed panel first");
+#endif
+
   CLI11_PARSE(app, argc, argv);
 
   // Paths given on the command line are taken from where the command was
@@ -199,6 +215,11 @@ int main(int argc, char** argv) {
   absolute(script_file);
   absolute(panel_file);
   absolute(run_script);
+#if PANELHOST_SERVE
+  absolute(serve_options.panel_file);
+  absolute(serve_options.script_file);
+  absolute(serve_options.record_file);
+#endif
   if (!root_dir.empty() && chdir(root_dir.c_str()) != 0) {
     std::cerr << "cannot enter the main folder " << root_dir << '\n';
     return kScriptMalformed;
@@ -207,6 +228,9 @@ int main(int argc, char** argv) {
   try {
     Host host(HostOptions{.modules_dir = modules_dir, .root_dir = "."});
     if (*list) return list_gauges(host);
+#if PANELHOST_SERVE
+    if (*serve) return serve::serve(host, serve_options);
+#endif
     if (*script) {
       if (script_file == "-") return run_script_stream(host, std::cin, picture_dir);
       std::ifstream in(script_file);

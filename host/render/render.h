@@ -124,10 +124,6 @@ Image render_gauge(const PlacedGauge& gauge, BitmapStore& bitmaps,
 // is computed once; later frames reuse it and the pictures.
 class PanelRenderer {
  public:
-  PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config = nullptr);
-  const Image& render(const Host& host, const RenderOptions& options = {});
-
- private:
   struct Slot {
     const PlacedGauge* gauge;
     double x, y, width, height;  // in the panel picture
@@ -137,6 +133,19 @@ class PanelRenderer {
     std::string title;
     double x, y, width, height;
   };
+
+  PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config = nullptr);
+  const Image& render(const Host& host, const RenderOptions& options = {});
+
+  // The layout for the host's gauges as they are placed now (laid out again
+  // when they changed): where each gauge and window goes in the picture.
+  void lay_out_for(const Host& host);
+  const std::vector<Slot>& slots() const { return slots_; }
+  const std::vector<Frame>& frames() const { return frames_; }
+  int width() const { return picture_.width(); }
+  int height() const { return picture_.height(); }
+
+ private:
   void lay_out(const Host& host);
 
   BitmapStore& bitmaps_;
@@ -144,6 +153,20 @@ class PanelRenderer {
   std::vector<const PlacedGauge*> laid_out_for_;
   std::vector<Slot> slots_;
   std::vector<Frame> frames_;
+  Image picture_;
+};
+
+// A gauge drawn at its size on the panel, as the panel picture shows it:
+// drawn at the size of its background bitmap, then scaled (bilinear) into
+// `width` x `height`. The pictures are kept, so drawing again allocates
+// nothing.
+class GaugePainter {
+ public:
+  GaugePainter(int width, int height, int bitmap_width, int bitmap_height);
+  const Image& paint(const PlacedGauge& gauge, BitmapStore& bitmaps, const RenderOptions& options);
+
+ private:
+  Image scratch_;
   Image picture_;
 };
 

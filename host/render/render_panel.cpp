@@ -95,12 +95,16 @@ void PanelRenderer::lay_out(const Host& host) {
                    static_cast<int>(std::max(1.0, y + row + kMargin)));
 }
 
-const Image& PanelRenderer::render(const Host& host, const RenderOptions& options) {
+void PanelRenderer::lay_out_for(const Host& host) {
   bool same = laid_out_for_.size() == host.gauges().size();
   for (std::size_t i = 0; same && i < laid_out_for_.size(); ++i) {
     same = laid_out_for_[i] == host.gauges()[i].get();
   }
   if (!same || picture_.empty()) lay_out(host);
+}
+
+const Image& PanelRenderer::render(const Host& host, const RenderOptions& options) {
+  lay_out_for(host);
   if (picture_.empty()) return picture_;
 
   cairo_t* cr = cairo_create(picture_.surface());
@@ -141,6 +145,29 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
 }  // namespace panelhost
 
 namespace panelhost {
+
+GaugePainter::GaugePainter(int width, int height, int bitmap_width, int bitmap_height)
+    : scratch_(std::max(1, bitmap_width), std::max(1, bitmap_height)),
+      picture_(std::max(1, width), std::max(1, height)) {}
+
+const Image& GaugePainter::paint(const PlacedGauge& gauge, BitmapStore& bitmaps,
+                                 const RenderOptions& options) {
+  if (scratch_.empty() || picture_.empty()) return picture_;
+  scratch_.clear();
+  cairo_t* gc = cairo_create(scratch_.surface());
+  draw_gauge(gc, gauge, bitmaps, options);
+  cairo_destroy(gc);
+  cairo_t* cr = cairo_create(picture_.surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_scale(cr, static_cast<double>(picture_.width()) / scratch_.width(),
+              static_cast<double>(picture_.height()) / scratch_.height());
+  cairo_set_source_surface(cr, scratch_.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return picture_;
+}
 
 bool ScriptPictures::write_panel(Host& host, const std::string& file) {
   PanelRenderer renderer(bitmaps_, config_);

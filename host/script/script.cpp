@@ -15,7 +15,7 @@ namespace {
 
 enum class Cmd : uint8_t {
   Module, Gauge, Set, Seti, Calc, Tick, Click, Drag, Hold, Wheel, Unload, Model, Print, Expect,
-  Render,
+  Render, Press, Move,
 };
 
 struct CommandSpec {
@@ -37,6 +37,8 @@ constexpr CommandSpec kCommands[] = {
     {"drag", Cmd::Drag, 5, 6, true},
     {"hold", Cmd::Hold, 4, 4, true},
     {"wheel", Cmd::Wheel, 4, 4, true},
+    {"press", Cmd::Press, 3, 3, true},
+    {"move", Cmd::Move, 3, 3, true},
     {"unload", Cmd::Unload, 0, 0, true},
     {"model", Cmd::Model, 1, 1, false},
     {"print", Cmd::Print, 1, 2, false},
@@ -114,6 +116,8 @@ std::string check_arguments(Cmd cmd, const std::vector<ScriptWord>& w) {
       if (n == 2 && !parse_integer(w[1].text, u32)) return "tick count must be a whole number";
       return "";
     case Cmd::Click:
+    case Cmd::Press:
+    case Cmd::Move:
       return integers(2, 4) ? "" : "coordinates must be whole pixels";
     case Cmd::Drag:
       if (!integers(2, 6)) return "coordinates must be whole pixels";
@@ -329,7 +333,19 @@ bool ScriptRunner::execute(const ScriptLine& line, std::string& error) {
         if (command_entry.cmd == Cmd::Wheel) host_.wheel(*gauge, integer(2), integer(3), w[4].text == "up");
         break;
       }
+      case Cmd::Press:
+      case Cmd::Move: {
+        PlacedGauge* gauge = gauge_word(w[1], error);
+        if (gauge == nullptr) return false;
+        if (command_entry.cmd == Cmd::Press) {
+          held_ = press_area(host_, *gauge, integer(2), integer(3));
+        } else if (held_ && held_->gauge == gauge) {
+          move_held(host_, *held_, integer(2), integer(3));
+        }
+        break;
+      }
       case Cmd::Unload:
+        held_.reset();
         host_.unload();
         break;
       case Cmd::Model:
