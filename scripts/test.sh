@@ -8,6 +8,8 @@ jobs=$(nproc)
 
 BUILD_DIR=$top/build "$top/scripts/build.sh"
 ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 120
+# The live panel in a real browser.
+"$top/scripts/web_test.sh" "$top/build"
 
 if [ "${1:-}" != "--quick" ]; then
   BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF

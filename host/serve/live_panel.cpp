@@ -179,16 +179,25 @@ void LivePanel::on_timer() {
 }
 
 void LivePanel::run_tick() {
-  host_.tick();
   if (held_ && held_->area.repeats) {
     // A held button takes its repeat call after every tick, as `hold` does;
-    // those ticks are the hold's.
+    // those ticks are the hold's, and their records are traced when it is
+    // released, as one `hold` line traces them.
+    host_.tick();
     ++held_->ticks;
     repeat_held(host_, held_->area, held_->x, held_->y);
-  } else {
-    ++pending_ticks_;
+    return;
   }
+  const std::size_t others = host_.sounds().size() + host_.files().size() + host_.tones().size();
+  host_.tick();
+  ++pending_ticks_;
   flush_trace();
+  // A `tick N` line traces its ticks' key events before their other records,
+  // so ticks are recorded together only while that keeps the order: a tick
+  // that made a sound, a file or a tone ends its line.
+  if (host_.sounds().size() + host_.files().size() + host_.tones().size() != others) {
+    record_pending_ticks();
+  }
 }
 
 void LivePanel::flush_trace() { trace_.flush_events(); }
@@ -368,6 +377,7 @@ void LivePanel::release() {
   if (held_->area.repeats) {
     record("hold " + reference(*held_->area.gauge) + " " + std::to_string(held_->x) + " " +
            std::to_string(held_->y) + " " + std::to_string(held_->ticks));
+    flush_trace();
   }
   held_.reset();
   state_changed_ = true;
@@ -457,7 +467,7 @@ PageReply LivePanel::on_page_message(std::string_view text) {
       }
       state_changed_ = true;
     }
-    flush_trace();
+    if (!held_ || !held_->area.repeats) flush_trace();
     reply.changed = true;
     return reply;
   }
@@ -467,6 +477,7 @@ PageReply LivePanel::on_page_message(std::string_view text) {
       return reply;
     }
     if (held_ && !held_->area.repeats && held_->page == current_page_) {
+      record_pending_ticks();
       move_held(host_, held_->area, x, y);
       record("move " + reference(*held_->area.gauge) + " " + std::to_string(x) + " " +
              std::to_string(y));
