@@ -45,6 +45,57 @@ Image Image::read_png(const std::string& path) {
   return image;
 }
 
+namespace {
+constexpr char kRawMagic[8] = {'P', 'N', 'L', 'A', 'R', 'G', 'B', '1'};
+}  // namespace
+
+Image Image::read_raw(const std::string& path) {
+  Image image;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return image;
+  char magic[8];
+  uint32_t size[2];
+  if (std::fread(magic, 1, 8, f) == 8 && std::memcmp(magic, kRawMagic, 8) == 0 &&
+      std::fread(size, sizeof size[0], 2, f) == 2 && size[0] > 0 && size[1] > 0 &&
+      size[0] <= 16384 && size[1] <= 16384) {
+    Image read(static_cast<int>(size[0]), static_cast<int>(size[1]));
+    if (!read.empty()) {
+      cairo_surface_flush(read.surface_);
+      unsigned char* data = cairo_image_surface_get_data(read.surface_);
+      const int stride = cairo_image_surface_get_stride(read.surface_);
+      const std::size_t row = std::size_t{size[0]} * 4;
+      bool ok = true;
+      if (static_cast<std::size_t>(stride) == row) {
+        ok = std::fread(data, row, size[1], f) == size[1];
+      } else {
+        for (uint32_t y = 0; ok && y < size[1]; ++y) {
+          ok = std::fread(data + static_cast<std::ptrdiff_t>(y) * stride, row, 1, f) == 1;
+        }
+      }
+      cairo_surface_mark_dirty(read.surface_);
+      if (ok) image = std::move(read);
+    }
+  }
+  std::fclose(f);
+  return image;
+}
+
+bool Image::write_raw(const std::string& path) const {
+  if (!surface_) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  cairo_surface_flush(surface_);
+  const uint32_t size[2] = {static_cast<uint32_t>(width()), static_cast<uint32_t>(height())};
+  bool ok = std::fwrite(kRawMagic, 1, 8, f) == 8 && std::fwrite(size, sizeof size[0], 2, f) == 2;
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (uint32_t y = 0; ok && y < size[1]; ++y) {
+    ok = std::fwrite(data + static_cast<std::ptrdiff_t>(y) * stride, std::size_t{size[0]} * 4, 1,
+                     f) == 1;
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
 bool Image::write_png(const std::string& path) const {
   return surface_ && cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
@@ -85,7 +136,17 @@ const Image* BitmapStore::find(const LoadedModule& module, int32_t id) {
     // Looked for once; a bitmap that is not there stays an empty image.
     const std::filesystem::path file = std::filesystem::path(module.path()).parent_path() /
                                        (module.name() + ".res") / (std::to_string(id) + ".png");
-    it = by_module->second.emplace(id, Image::read_png(file.string())).first;
+    std::filesystem::path raw = file;
+    raw.replace_extension(".argb");
+    // The raw form only while it is at least as new as the picture it holds.
+    std::error_code ec;
+    const auto png_time = std::filesystem::last_write_time(file, ec);
+    const bool png_there = !ec;
+    const auto raw_time = std::filesystem::last_write_time(raw, ec);
+    Image image;
+    if (!ec && (!png_there || raw_time >= png_time)) image = Image::read_raw(raw.string());
+    if (image.empty() && png_there) image = Image::read_png(file.string());
+    it = by_module->second.emplace(id, std::move(image)).first;
   }
   return it->second.empty() ? nullptr : &it->second;
 }
@@ -94,6 +155,33 @@ void BitmapStore::put(std::string_view module, int32_t id, Image image) {
   auto by_module = images_.find(module);
   if (by_module == images_.end()) by_module = images_.emplace(std::string(module), std::map<int32_t, Image>{}).first;
   by_module->second[id] = std::move(image);
+}
+
+const Image& BitmapStore::opaque(const Image& image) {
+  auto it = opaque_.find(&image);
+  if (it != opaque_.end()) return it->second;
+  Image black(image.width(), image.height());
+  if (!black.empty()) {
+    // Premultiplied, a pixel over black keeps its colour and becomes opaque.
+    cairo_surface_flush(image.surface());
+    cairo_surface_flush(black.surface());
+    const unsigned char* from = cairo_image_surface_get_data(image.surface());
+    unsigned char* to = cairo_image_surface_get_data(black.surface());
+    const int from_stride = cairo_image_surface_get_stride(image.surface());
+    const int to_stride = cairo_image_surface_get_stride(black.surface());
+    for (int y = 0; y < image.height(); ++y) {
+      const unsigned char* src = from + static_cast<std::ptrdiff_t>(y) * from_stride;
+      unsigned char* dst = to + static_cast<std::ptrdiff_t>(y) * to_stride;
+      for (int x = 0; x < image.width(); ++x) {
+        uint32_t argb;
+        std::memcpy(&argb, src + 4 * x, sizeof argb);
+        argb |= 0xff000000u;
+        std::memcpy(dst + 4 * x, &argb, sizeof argb);
+      }
+    }
+    cairo_surface_mark_dirty(black.surface());
+  }
+  return opaque_.emplace(&image, std::move(black)).first->second;
 }
 
 // ---- Gauges ---------------------------------------------------------------------
@@ -122,13 +210,10 @@ struct Context {
 };
 
 // Paints a bitmap at the current origin: keyed (its transparent pixels left
-// out) or opaque on black.
-void paint_bitmap(cairo_t* cr, const Image& image, bool keyed, bool smooth) {
-  if (!keyed) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_rectangle(cr, 0, 0, image.width(), image.height());
-    cairo_fill(cr);
-  }
+// out) or opaque on black (its opaque form, made once).
+void paint_bitmap(const Context& c, const Image& bitmap, bool keyed, bool smooth) {
+  cairo_t* cr = c.cr;
+  const Image& image = keyed ? bitmap : c.bitmaps.opaque(bitmap);
   cairo_set_source_surface(cr, image.surface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr, 0, 0, image.width(), image.height());
@@ -142,7 +227,7 @@ double place(const Element& e, double v) {
 
 void draw_static(const Context& c, const Element& e, const Image& image) {
   cairo_translate(c.cr, e.position.x, e.position.y);
-  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), false);
+  paint_bitmap(c, image, has(e, panel::kDrawTransparent), false);
 }
 
 void draw_needle(const Context& c, const ElementState& s, const Image& image) {
@@ -153,7 +238,7 @@ void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   cairo_transform(c.cr, &m);
   const bool smooth = has(e, panel::kDrawSmooth);
   cairo_set_antialias(c.cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), smooth);
+  paint_bitmap(c, image, has(e, panel::kDrawTransparent), smooth);
 }
 
 void set_colour(cairo_t* cr, uint32_t bgr) {
@@ -203,7 +288,7 @@ void draw_slider(const Context& c, const ElementState& s, const Image& image) {
   const double dx = finite_or_zero(s.value * e.source.scale);
   const double dy = finite_or_zero(s.value_y * e.source_y.scale);
   cairo_translate(c.cr, e.position.x + place(e, dx), e.position.y + place(e, dy));
-  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
+  paint_bitmap(c, image, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
 }
 
 void draw_icon(const Context& c, const ElementState& s) {
@@ -227,7 +312,7 @@ void draw_moving(const Context& c, const ElementState& s, const Image& strip) {
   cairo_translate(cr, e.position.x, e.position.y);
   cairo_push_group(cr);
   cairo_translate(cr, dx, dy);
-  paint_bitmap(cr, strip, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
+  paint_bitmap(c, strip, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
   cairo_pop_group_to_source(cr);
   cairo_mask_surface(cr, window->surface(), 0, 0);
 }
@@ -249,11 +334,11 @@ void draw_sprite(const Context& c, const ElementState& s, const Image& texture) 
   cairo_rotate(cr, finite_or_zero(s.value_rotation * e.source_rotation.scale) * kDegree);
   cairo_scale(cr, magnification(e.texture_scale_x), magnification(e.texture_scale_y));
   cairo_translate(cr, -texture.width() / 2.0, -texture.height() / 2.0);
-  paint_bitmap(cr, texture, true, true);
+  paint_bitmap(c, texture, true, true);
   cairo_restore(cr);
   if (window != nullptr) {
     cairo_translate(cr, e.position.x, e.position.y);
-    paint_bitmap(cr, *window, true, false);
+    paint_bitmap(c, *window, true, false);
   }
 }
 

@@ -74,6 +74,10 @@ class Image {
   Image& operator=(const Image&) = delete;
 
   static Image read_png(const std::string& path);  // empty when unreadable
+  // The raw form the build keeps beside each PNG (<id>.argb): the pixels as
+  // the renderer holds them, read without decoding. Empty when unreadable.
+  static Image read_raw(const std::string& path);
+  bool write_raw(const std::string& path) const;
   bool write_png(const std::string& path) const;
 
   bool empty() const { return surface_ == nullptr; }
@@ -88,16 +92,22 @@ class Image {
   cairo_surface_t* surface_ = nullptr;
 };
 
-// The modules' bitmaps, loaded once each.
+// The modules' bitmaps, loaded once each (from their raw form when the build
+// has written it, else decoded from the PNG), and shared by every picture
+// drawn with the store.
 class BitmapStore {
  public:
   // A module's bitmap by resource id, or null when it has none.
   const Image* find(const LoadedModule& module, int32_t id);
   // Supplies a bitmap, as for a module without drawn art.
   void put(std::string_view module, int32_t id, Image image);
+  // The bitmap with its transparent pixels made opaque black, as an element
+  // without the transparency flag shows it; made once.
+  const Image& opaque(const Image& image);
 
  private:
   std::map<std::string, std::map<int32_t, Image>, std::less<>> images_;  // by module, then id
+  std::map<const Image*, Image> opaque_;
 };
 
 struct RenderOptions {
@@ -150,6 +160,8 @@ class PanelRenderer {
 
   BitmapStore& bitmaps_;
   const PanelConfig* config_;
+  // The windows' frames and titles, drawn once for day and once for night.
+  Image backdrop_[2];
   std::vector<const PlacedGauge*> laid_out_for_;
   std::vector<Slot> slots_;
   std::vector<Frame> frames_;

@@ -22,6 +22,8 @@ PanelRenderer::PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config)
 void PanelRenderer::lay_out(const Host& host) {
   slots_.clear();
   frames_.clear();
+  backdrop_[0] = Image();
+  backdrop_[1] = Image();
   laid_out_for_.clear();
   struct Window {
     std::string title;
@@ -107,23 +109,34 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
   lay_out_for(host);
   if (picture_.empty()) return picture_;
 
-  cairo_t* cr = cairo_create(picture_.surface());
-  const double light = options.night ? 0.35 : 1.0;
-  cairo_set_source_rgb(cr, 0.08 * light, 0.08 * light, 0.09 * light);
-  cairo_paint(cr);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-  cairo_set_font_size(cr, 13);
-  for (const Frame& f : frames_) {
-    cairo_set_source_rgb(cr, 0.17 * light, 0.18 * light, 0.20 * light);
-    cairo_rectangle(cr, f.x, f.y, f.width, f.height);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.26 * light, 0.28 * light, 0.31 * light);
-    cairo_rectangle(cr, f.x, f.y, f.width, kTitleBar);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.85 * light, 0.86 * light, 0.88 * light);
-    cairo_move_to(cr, f.x + 8, f.y + 17);
-    cairo_show_text(cr, f.title.c_str());
+  // The frames and titles are drawn once a lighting and copied each frame.
+  Image& backdrop = backdrop_[options.night ? 1 : 0];
+  if (backdrop.empty()) {
+    backdrop = Image(picture_.width(), picture_.height());
+    cairo_t* bc = cairo_create(backdrop.surface());
+    const double light = options.night ? 0.35 : 1.0;
+    cairo_set_source_rgb(bc, 0.08 * light, 0.08 * light, 0.09 * light);
+    cairo_paint(bc);
+    cairo_select_font_face(bc, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(bc, 13);
+    for (const Frame& f : frames_) {
+      cairo_set_source_rgb(bc, 0.17 * light, 0.18 * light, 0.20 * light);
+      cairo_rectangle(bc, f.x, f.y, f.width, f.height);
+      cairo_fill(bc);
+      cairo_set_source_rgb(bc, 0.26 * light, 0.28 * light, 0.31 * light);
+      cairo_rectangle(bc, f.x, f.y, f.width, kTitleBar);
+      cairo_fill(bc);
+      cairo_set_source_rgb(bc, 0.85 * light, 0.86 * light, 0.88 * light);
+      cairo_move_to(bc, f.x + 8, f.y + 17);
+      cairo_show_text(bc, f.title.c_str());
+    }
+    cairo_destroy(bc);
   }
+  cairo_t* cr = cairo_create(picture_.surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, backdrop.surface(), 0, 0);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   for (Slot& slot : slots_) {
     if (slot.scratch.empty()) continue;
     slot.scratch.clear();
