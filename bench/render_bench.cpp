@@ -25,15 +25,27 @@ namespace {
 using namespace panelhost;
 using Clock = std::chrono::steady_clock;
 
-double median_ms(int runs, const std::function<void()>& work) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    work();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
+double median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
+}
+
+double time_ms(const std::function<void()>& work) {
+  const auto t0 = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Two kinds of work timed in turns, so that both see the same machine (other
+// processes, frequency); the medians of each.
+std::pair<double, double> side_by_side(int runs, const std::function<void()>& a,
+                                       const std::function<void()>& b) {
+  std::vector<double> ta, tb;
+  for (int i = 0; i < runs; ++i) {
+    ta.push_back(time_ms(a));
+    tb.push_back(time_ms(b));
+  }
+  return {median(ta), median(tb)};
 }
 
 void row(const char* what, double ours, const char* against, double floor) {
@@ -42,16 +54,19 @@ void row(const char* what, double ours, const char* against, double floor) {
 }
 
 // Floor B: every visible element's bitmap painted at its position, each
-// gauge into its own picture, scaled into the panel.
-void paint_floor(const PanelRenderer& layout, std::vector<Image>& scratch, Image& panel,
-                 BitmapStore& bitmaps) {
+// gauge into one scratch picture (as the renderer does), scaled into the panel.
+void paint_floor(const PanelRenderer& layout, Image& scratch, Image& panel, BitmapStore& bitmaps) {
   cairo_t* cr = cairo_create(panel.surface());
   cairo_set_source_rgb(cr, 0.08, 0.08, 0.09);
   cairo_paint(cr);
-  for (std::size_t i = 0; i < layout.slots().size(); ++i) {
-    const PanelRenderer::Slot& slot = layout.slots()[i];
-    scratch[i].clear();
-    cairo_t* gc = cairo_create(scratch[i].surface());
+  for (const PanelRenderer::Slot& slot : layout.slots()) {
+    const int bw = std::max(1, slot.gauge->size.width);
+    const int bh = std::max(1, slot.gauge->size.height);
+    cairo_t* gc = cairo_create(scratch.surface());
+    cairo_set_operator(gc, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(gc, 0, 0, bw, bh);
+    cairo_fill(gc);
+    cairo_set_operator(gc, CAIRO_OPERATOR_OVER);
     for (const ElementState& s : slot.gauge->elements) {
       const panel::Element& e = *s.element;
       if (e.draw_flags & panel::kDrawHidden) continue;
@@ -61,13 +76,15 @@ void paint_floor(const PanelRenderer& layout, std::vector<Image>& scratch, Image
       cairo_paint(gc);
     }
     cairo_destroy(gc);
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(scratch.surface(), 0, 0, bw, bh);
     cairo_save(cr);
     cairo_translate(cr, slot.x, slot.y);
-    cairo_scale(cr, slot.width / scratch[i].width(), slot.height / scratch[i].height());
-    cairo_set_source_surface(cr, scratch[i].surface(), 0, 0);
+    cairo_scale(cr, slot.width / bw, slot.height / bh);
+    cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_restore(cr);
+    cairo_surface_destroy(part);
   }
   cairo_destroy(cr);
 }
@@ -100,29 +117,35 @@ int main() {
     rpm = rpm > 2200 ? 0 : rpm + 7;
     host.tick();
   };
-  const int runs = 60;
-  const double steady = median_ms(runs, [&] {
-    next_tick();
-    renderer.render(host);
-  });
-  const double tick_only = median_ms(runs, next_tick);
+  const int runs = 200;
 
-  std::vector<Image> scratch;
+  int largest_width = 1, largest_height = 1;
   for (const auto& slot : renderer.slots()) {
-    scratch.emplace_back(slot.gauge->size.width, slot.gauge->size.height);
+    largest_width = std::max(largest_width, slot.gauge->size.width);
+    largest_height = std::max(largest_height, slot.gauge->size.height);
   }
+  Image scratch(largest_width, largest_height);
   Image panel(renderer.width(), renderer.height());
-  const double floor_b = median_ms(runs, [&] {
-    next_tick();
-    paint_floor(renderer, scratch, panel, bitmaps);
-  });
+  const auto [steady, floor_b] = side_by_side(
+      runs,
+      [&] {
+        next_tick();
+        renderer.render(host);
+      },
+      [&] {
+        next_tick();
+        paint_floor(renderer, scratch, panel, bitmaps);
+      });
 
   PlacedGauge& rpm_gauge = *host.find_gauge("Vintra L-RPM");
   GaugePainter painter(150, 150, rpm_gauge.size.width, rpm_gauge.size.height);
-  const double one_gauge = median_ms(runs * 4, [&] {
-    next_tick();
-    painter.paint(rpm_gauge, bitmaps, {});
-  });
+  const auto [one_gauge, tick_only] = side_by_side(
+      runs,
+      [&] {
+        next_tick();
+        painter.paint(rpm_gauge, bitmaps, {});
+      },
+      next_tick);
 
   std::printf("Pictures of the example panel (%zu gauges), median of %d runs; a tick alone %.3f ms\n",
               host.gauges().size(), runs, tick_only);

@@ -1,5 +1,10 @@
 #include "host/render/render.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -51,32 +56,53 @@ constexpr char kRawMagic[8] = {'P', 'N', 'L', 'A', 'R', 'G', 'B', '1'};
 
 Image Image::read_raw(const std::string& path) {
   Image image;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return image;
-  char magic[8];
-  uint32_t size[2];
-  if (std::fread(magic, 1, 8, f) == 8 && std::memcmp(magic, kRawMagic, 8) == 0 &&
-      std::fread(size, sizeof size[0], 2, f) == 2 && size[0] > 0 && size[1] > 0 &&
-      size[0] <= 16384 && size[1] <= 16384) {
-    Image read(static_cast<int>(size[0]), static_cast<int>(size[1]));
-    if (!read.empty()) {
-      cairo_surface_flush(read.surface_);
-      unsigned char* data = cairo_image_surface_get_data(read.surface_);
-      const int stride = cairo_image_surface_get_stride(read.surface_);
-      const std::size_t row = std::size_t{size[0]} * 4;
-      bool ok = true;
-      if (static_cast<std::size_t>(stride) == row) {
-        ok = std::fread(data, row, size[1], f) == size[1];
-      } else {
-        for (uint32_t y = 0; ok && y < size[1]; ++y) {
-          ok = std::fread(data + static_cast<std::ptrdiff_t>(y) * stride, row, 1, f) == 1;
-        }
-      }
-      cairo_surface_mark_dirty(read.surface_);
-      if (ok) image = std::move(read);
-    }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return image;
+  struct stat st {};
+  constexpr std::size_t kHeader = sizeof kRawMagic + 2 * sizeof(uint32_t);
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= kHeader) {
+    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE, fd, 0);
   }
-  std::fclose(f);
+  ::close(fd);
+  if (map == MAP_FAILED) return image;
+  const std::size_t length = static_cast<std::size_t>(st.st_size);
+  const auto* bytes = static_cast<unsigned char*>(map);
+  uint32_t size[2];
+  std::memcpy(size, bytes + sizeof kRawMagic, sizeof size);
+  const bool valid = std::memcmp(bytes, kRawMagic, sizeof kRawMagic) == 0 && size[0] > 0 &&
+                     size[1] > 0 && size[0] <= 16384 && size[1] <= 16384 &&
+                     length - kHeader == std::size_t{size[0]} * size[1] * 4 &&
+                     cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(size[0])) ==
+                         static_cast<int>(size[0] * 4);
+  if (!valid) {
+    ::munmap(map, length);
+    return image;
+  }
+  // The file's pages are the picture's pixels (copied only if written to);
+  // they are unmapped with the surface.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(map) + kHeader, CAIRO_FORMAT_ARGB32, static_cast<int>(size[0]),
+      static_cast<int>(size[1]), static_cast<int>(size[0] * 4));
+  struct Mapping {
+    void* address;
+    std::size_t length;
+  };
+  static const cairo_user_data_key_t kMappingKey{};
+  auto* mapping = new Mapping{map, length};
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kMappingKey, mapping, [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        ::munmap(m->address, m->length);
+        delete m;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    ::munmap(map, length);
+    delete mapping;
+    return image;
+  }
+  image.surface_ = surface;
   return image;
 }
 
@@ -94,6 +120,32 @@ bool Image::write_raw(const std::string& path) const {
                      f) == 1;
   }
   return std::fclose(f) == 0 && ok;
+}
+
+Image Image::opaque_copy() const {
+  Image black(width(), height());
+  if (black.empty()) return black;
+  // Premultiplied, a pixel over black keeps its colour and becomes opaque.
+  cairo_surface_flush(surface_);
+  cairo_surface_flush(black.surface_);
+  const unsigned char* from = cairo_image_surface_get_data(surface_);
+  unsigned char* to = cairo_image_surface_get_data(black.surface_);
+  const int from_stride = cairo_image_surface_get_stride(surface_);
+  const int to_stride = cairo_image_surface_get_stride(black.surface_);
+  const int w = width();
+  const int h = height();
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* src = from + static_cast<std::ptrdiff_t>(y) * from_stride;
+    unsigned char* dst = to + static_cast<std::ptrdiff_t>(y) * to_stride;
+    for (int x = 0; x < w; ++x) {
+      uint32_t argb;
+      std::memcpy(&argb, src + 4 * x, sizeof argb);
+      argb |= 0xff000000u;
+      std::memcpy(dst + 4 * x, &argb, sizeof argb);
+    }
+  }
+  cairo_surface_mark_dirty(black.surface_);
+  return black;
 }
 
 bool Image::write_png(const std::string& path) const {
@@ -144,9 +196,17 @@ const Image* BitmapStore::find(const LoadedModule& module, int32_t id) {
     const bool png_there = !ec;
     const auto raw_time = std::filesystem::last_write_time(raw, ec);
     Image image;
-    if (!ec && (!png_there || raw_time >= png_time)) image = Image::read_raw(raw.string());
+    bool from_raw = false;
+    if (!ec && (!png_there || raw_time >= png_time)) {
+      image = Image::read_raw(raw.string());
+      from_raw = !image.empty();
+    }
     if (image.empty() && png_there) image = Image::read_png(file.string());
     it = by_module->second.emplace(id, std::move(image)).first;
+    if (from_raw) {
+      raw.replace_extension(".opaque.argb");
+      opaque_files_.emplace(&it->second, raw.string());
+    }
   }
   return it->second.empty() ? nullptr : &it->second;
 }
@@ -160,28 +220,13 @@ void BitmapStore::put(std::string_view module, int32_t id, Image image) {
 const Image& BitmapStore::opaque(const Image& image) {
   auto it = opaque_.find(&image);
   if (it != opaque_.end()) return it->second;
-  Image black(image.width(), image.height());
-  if (!black.empty()) {
-    // Premultiplied, a pixel over black keeps its colour and becomes opaque.
-    cairo_surface_flush(image.surface());
-    cairo_surface_flush(black.surface());
-    const unsigned char* from = cairo_image_surface_get_data(image.surface());
-    unsigned char* to = cairo_image_surface_get_data(black.surface());
-    const int from_stride = cairo_image_surface_get_stride(image.surface());
-    const int to_stride = cairo_image_surface_get_stride(black.surface());
-    for (int y = 0; y < image.height(); ++y) {
-      const unsigned char* src = from + static_cast<std::ptrdiff_t>(y) * from_stride;
-      unsigned char* dst = to + static_cast<std::ptrdiff_t>(y) * to_stride;
-      for (int x = 0; x < image.width(); ++x) {
-        uint32_t argb;
-        std::memcpy(&argb, src + 4 * x, sizeof argb);
-        argb |= 0xff000000u;
-        std::memcpy(dst + 4 * x, &argb, sizeof argb);
-      }
-    }
-    cairo_surface_mark_dirty(black.surface());
+  Image made;
+  if (auto file = opaque_files_.find(&image); file != opaque_files_.end()) {
+    made = Image::read_raw(file->second);
+    if (made.width() != image.width() || made.height() != image.height()) made = Image();
   }
-  return opaque_.emplace(&image, std::move(black)).first->second;
+  if (made.empty()) made = image.opaque_copy();
+  return opaque_.emplace(&image, std::move(made)).first->second;
 }
 
 // ---- Gauges ---------------------------------------------------------------------
@@ -233,12 +278,32 @@ void draw_static(const Context& c, const Element& e, const Image& image) {
 void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   const Element& e = *s.element;
   const Affine t = needle_transform(e, finite_or_zero(s.value));
+  cairo_t* cr = c.cr;
+  const bool smooth = has(e, panel::kDrawSmooth);
+  const Image& bitmap = has(e, panel::kDrawTransparent) ? image : c.bitmaps.opaque(image);
+  // The turned bitmap painted through its own outline grown by a pixel, the
+  // outline's edge left sharp: each pixel inside takes the bitmap's pixel its
+  // centre falls on (or, smoothed, the blend of the four around it, which
+  // fades out within that pixel), nothing outside the bitmap. An outline with
+  // smoothed edges costs several times as much for the same pixels.
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.xx, t.yx, t.xy, t.yy, t.x0, t.y0);
-  cairo_transform(c.cr, &m);
-  const bool smooth = has(e, panel::kDrawSmooth);
-  cairo_set_antialias(c.cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  paint_bitmap(c, image, has(e, panel::kDrawTransparent), smooth);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap.surface());
+  cairo_matrix_t to_bitmap = m;
+  if (cairo_matrix_invert(&to_bitmap) != CAIRO_STATUS_SUCCESS) {
+    cairo_pattern_destroy(pattern);
+    return;
+  }
+  cairo_pattern_set_matrix(pattern, &to_bitmap);
+  cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_save(cr);
+  cairo_transform(cr, &m);
+  cairo_rectangle(cr, -1, -1, bitmap.width() + 2, bitmap.height() + 2);
+  cairo_restore(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source(cr, pattern);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
 }
 
 void set_colour(cairo_t* cr, uint32_t bgr) {
@@ -246,11 +311,9 @@ void set_colour(cairo_t* cr, uint32_t bgr) {
                        ((bgr >> 16) & 0xff) / 255.0);
 }
 
-void draw_string(const Context& c, const Element& e) {
+// The box of a string element with its top-left corner at the origin.
+void draw_string_box(cairo_t* cr, const Element& e) {
   const panel::StringParams& p = e.string;
-  if (p.box_width <= 0 || p.box_height <= 0) return;
-  cairo_t* cr = c.cr;
-  cairo_translate(cr, e.position.x, e.position.y);
   cairo_rectangle(cr, 0, 0, p.box_width, p.box_height);
   set_colour(cr, p.background);
   cairo_fill_preserve(cr);
@@ -281,6 +344,52 @@ void draw_string(const Context& c, const Element& e) {
   cairo_move_to(cr, (p.box_width - te.x_advance) / 2,
                 (p.box_height + fe.ascent - fe.descent) / 2);
   cairo_show_text(cr, text.c_str());
+}
+
+void draw_string(const Context& c, const Element& e) {
+  const panel::StringParams& p = e.string;
+  if (p.box_width <= 0 || p.box_height <= 0) return;
+  cairo_t* cr = c.cr;
+  cairo_translate(cr, e.position.x, e.position.y);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // Drawn once and copied while it stays the same, where the box lies on
+  // whole device pixels (a copy elsewhere would not match a drawing).
+  const bool on_pixels = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 &&
+                         m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+  if (!on_pixels) {
+    draw_string_box(cr, e);
+    return;
+  }
+  BitmapStore::TextPicture& cached = c.bitmaps.text_picture(&e);
+  const std::string_view text =
+      e.text && e.text_capacity ? std::string_view(e.text, strnlen(e.text, e.text_capacity))
+                                : std::string_view{};
+  const std::string_view font = p.font ? p.font : "";
+  if (cached.image.empty() || cached.text != text || cached.font != font ||
+      cached.weight != p.weight || cached.width != p.box_width || cached.height != p.box_height ||
+      cached.foreground != p.foreground || cached.background != p.background) {
+    if (cached.image.width() != p.box_width || cached.image.height() != p.box_height) {
+      cached.image = Image(p.box_width, p.box_height);
+    }
+    if (cached.image.empty()) {
+      draw_string_box(cr, e);
+      return;
+    }
+    cairo_t* tc = cairo_create(cached.image.surface());
+    draw_string_box(tc, e);
+    cairo_destroy(tc);
+    cached.text.assign(text);
+    cached.font.assign(font);
+    cached.weight = p.weight;
+    cached.width = p.box_width;
+    cached.height = p.box_height;
+    cached.foreground = p.foreground;
+    cached.background = p.background;
+  }
+  cairo_set_source_surface(cr, cached.image.surface(), 0, 0);
+  cairo_rectangle(cr, 0, 0, p.box_width, p.box_height);
+  cairo_fill(cr);
 }
 
 void draw_slider(const Context& c, const ElementState& s, const Image& image) {

@@ -78,6 +78,8 @@ class Image {
   // the renderer holds them, read without decoding. Empty when unreadable.
   static Image read_raw(const std::string& path);
   bool write_raw(const std::string& path) const;
+  // A copy with the transparent pixels made opaque black.
+  Image opaque_copy() const;
   bool write_png(const std::string& path) const;
 
   bool empty() const { return surface_ == nullptr; }
@@ -102,12 +104,25 @@ class BitmapStore {
   // Supplies a bitmap, as for a module without drawn art.
   void put(std::string_view module, int32_t id, Image image);
   // The bitmap with its transparent pixels made opaque black, as an element
-  // without the transparency flag shows it; made once.
+  // without the transparency flag shows it: read from the raw form the build
+  // writes of it too (<id>.opaque.argb), else made once.
   const Image& opaque(const Image& image);
 
+  // A string element's box as last drawn, kept by element so that an
+  // unchanged readout is copied rather than laid out and drawn again.
+  struct TextPicture {
+    std::string text, font;
+    int32_t weight = 0, width = 0, height = 0;
+    uint32_t foreground = 0, background = 0;
+    Image image;
+  };
+  TextPicture& text_picture(const void* element) { return texts_[element]; }
+
  private:
+  std::map<const void*, TextPicture> texts_;
   std::map<std::string, std::map<int32_t, Image>, std::less<>> images_;  // by module, then id
   std::map<const Image*, Image> opaque_;
+  std::map<const Image*, std::string> opaque_files_;  // the raw opaque form, by bitmap
 };
 
 struct RenderOptions {
@@ -137,7 +152,6 @@ class PanelRenderer {
   struct Slot {
     const PlacedGauge* gauge;
     double x, y, width, height;  // in the panel picture
-    Image scratch;               // the gauge at its own size
   };
   struct Frame {
     std::string title;
@@ -160,12 +174,11 @@ class PanelRenderer {
 
   BitmapStore& bitmaps_;
   const PanelConfig* config_;
-  // The windows' frames and titles, drawn once for day and once for night.
-  Image backdrop_[2];
   std::vector<const PlacedGauge*> laid_out_for_;
   std::vector<Slot> slots_;
   std::vector<Frame> frames_;
   Image picture_;
+  Image scratch_;  // a gauge at its own size, as large as the largest
 };
 
 // A gauge drawn at its size on the panel, as the panel picture shows it:

@@ -22,8 +22,6 @@ PanelRenderer::PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config)
 void PanelRenderer::lay_out(const Host& host) {
   slots_.clear();
   frames_.clear();
-  backdrop_[0] = Image();
-  backdrop_[1] = Image();
   laid_out_for_.clear();
   struct Window {
     std::string title;
@@ -38,6 +36,7 @@ void PanelRenderer::lay_out(const Host& host) {
   }
   Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}};
   double flow_x = 0, flow_y = 0, flow_row = 0;
+  int scratch_width = 1, scratch_height = 1;
 
   for (const auto& owned : host.gauges()) {
     const PlacedGauge& g = *owned;
@@ -68,8 +67,9 @@ void PanelRenderer::lay_out(const Host& host) {
     window->width = std::max(window->width, x + width);
     window->height = std::max(window->height, y + height);
     window->slots.push_back(slots_.size());
-    slots_.push_back(Slot{.gauge = &g, .x = x, .y = y, .width = width, .height = height,
-                          .scratch = Image(static_cast<int>(bw), static_cast<int>(bh))});
+    slots_.push_back(Slot{.gauge = &g, .x = x, .y = y, .width = width, .height = height});
+    scratch_width = std::max(scratch_width, static_cast<int>(bw));
+    scratch_height = std::max(scratch_height, static_cast<int>(bh));
   }
   if (!loose.slots.empty()) windows.push_back(std::move(loose));
 
@@ -95,6 +95,7 @@ void PanelRenderer::lay_out(const Host& host) {
   }
   picture_ = Image(static_cast<int>(std::max(1.0, total_width)),
                    static_cast<int>(std::max(1.0, y + row + kMargin)));
+  scratch_ = Image(scratch_width, scratch_height);
 }
 
 void PanelRenderer::lay_out_for(const Host& host) {
@@ -109,47 +110,46 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
   lay_out_for(host);
   if (picture_.empty()) return picture_;
 
-  // The frames and titles are drawn once a lighting and copied each frame.
-  Image& backdrop = backdrop_[options.night ? 1 : 0];
-  if (backdrop.empty()) {
-    backdrop = Image(picture_.width(), picture_.height());
-    cairo_t* bc = cairo_create(backdrop.surface());
-    const double light = options.night ? 0.35 : 1.0;
-    cairo_set_source_rgb(bc, 0.08 * light, 0.08 * light, 0.09 * light);
-    cairo_paint(bc);
-    cairo_select_font_face(bc, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(bc, 13);
-    for (const Frame& f : frames_) {
-      cairo_set_source_rgb(bc, 0.17 * light, 0.18 * light, 0.20 * light);
-      cairo_rectangle(bc, f.x, f.y, f.width, f.height);
-      cairo_fill(bc);
-      cairo_set_source_rgb(bc, 0.26 * light, 0.28 * light, 0.31 * light);
-      cairo_rectangle(bc, f.x, f.y, f.width, kTitleBar);
-      cairo_fill(bc);
-      cairo_set_source_rgb(bc, 0.85 * light, 0.86 * light, 0.88 * light);
-      cairo_move_to(bc, f.x + 8, f.y + 17);
-      cairo_show_text(bc, f.title.c_str());
-    }
-    cairo_destroy(bc);
-  }
   cairo_t* cr = cairo_create(picture_.surface());
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, backdrop.surface(), 0, 0);
+  const double light = options.night ? 0.35 : 1.0;
+  cairo_set_source_rgb(cr, 0.08 * light, 0.08 * light, 0.09 * light);
   cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  for (Slot& slot : slots_) {
-    if (slot.scratch.empty()) continue;
-    slot.scratch.clear();
-    cairo_t* gc = cairo_create(slot.scratch.surface());
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 13);
+  for (const Frame& f : frames_) {
+    cairo_set_source_rgb(cr, 0.17 * light, 0.18 * light, 0.20 * light);
+    cairo_rectangle(cr, f.x, f.y, f.width, f.height);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.26 * light, 0.28 * light, 0.31 * light);
+    cairo_rectangle(cr, f.x, f.y, f.width, kTitleBar);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.85 * light, 0.86 * light, 0.88 * light);
+    cairo_move_to(cr, f.x + 8, f.y + 17);
+    cairo_show_text(cr, f.title.c_str());
+  }
+  // Each gauge is drawn at its own size into one scratch picture (the size
+  // of the largest), then scaled into its placement.
+  for (const Slot& slot : slots_) {
+    const int bw = std::max(1, slot.gauge->size.width);
+    const int bh = std::max(1, slot.gauge->size.height);
+    if (scratch_.empty()) continue;
+    cairo_t* gc = cairo_create(scratch_.surface());
+    cairo_set_operator(gc, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(gc, 0, 0, bw, bh);
+    cairo_fill(gc);
+    cairo_set_operator(gc, CAIRO_OPERATOR_OVER);
     draw_gauge(gc, *slot.gauge, bitmaps_, options);
     cairo_destroy(gc);
+    // The gauge's part of the scratch, so that scaling samples nothing beyond it.
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(scratch_.surface(), 0, 0, bw, bh);
     cairo_save(cr);
     cairo_translate(cr, slot.x, slot.y);
-    cairo_scale(cr, slot.width / slot.scratch.width(), slot.height / slot.scratch.height());
-    cairo_set_source_surface(cr, slot.scratch.surface(), 0, 0);
+    cairo_scale(cr, slot.width / bw, slot.height / bh);
+    cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_restore(cr);
+    cairo_surface_destroy(part);
   }
   cairo_destroy(cr);
   return picture_;

@@ -1,6 +1,7 @@
 // Writes the raw form of every bitmap the build drew: for each
-// <folder>/<Module>.res/<id>.png, <id>.argb beside it, which the renderer
-// reads without decoding (the first frame of a panel is then no slower
+// <folder>/<Module>.res/<id>.png, <id>.argb beside it and <id>.opaque.argb
+// (its transparent pixels opaque black, as elements without the
+// transparency flag show it), which the renderer maps without decoding (the first frame of a panel is then no slower
 // than the next by the cost of inflating eighty PNGs).
 //
 //   bitmap_raw MODULES_DIR
@@ -23,7 +24,10 @@ int main(int argc, char** argv) {
       const panelhost::Image image = panelhost::Image::read_png(file.path().string());
       std::filesystem::path raw = file.path();
       raw.replace_extension(".argb");
-      if (image.empty() || !image.write_raw(raw.string())) {
+      std::filesystem::path opaque = file.path();
+      opaque.replace_extension(".opaque.argb");
+      if (image.empty() || !image.write_raw(raw.string()) ||
+          !image.opaque_copy().write_raw(opaque.string())) {
         std::fprintf(stderr, "bitmap_raw: cannot convert %s\n", file.path().c_str());
         return 1;
       }
