@@ -4,8 +4,9 @@
 //   same gauges' visible bitmaps painted at their positions without any
 //   element logic (no turning, windows, strings or dimming), into the same
 //   pictures and scaled into the same panel;
-// - the first frame of a new renderer (bitmaps loaded, panel laid out),
-//   against a steady frame;
+// - the first frame of a new renderer against a steady frame: in a process
+//   that has drawn nothing yet (bitmaps mapped from their raw form, fonts
+//   loaded, panel laid out), and with the bitmaps already held;
 // - one changed gauge drawn at its size on the panel, as the live panel
 //   sends it, against a tenth of a tick period (1/180 s).
 // Prints both sides and their ratio; times are medians.
@@ -147,10 +148,22 @@ int main() {
       },
       next_tick);
 
+  // A new renderer's first frame where the bitmaps are already held (as for
+  // every `render` line of a script after the first, and every live page).
+  std::vector<double> shared_first;
+  for (int i = 0; i < 9; ++i) {
+    shared_first.push_back(time_ms([&] {
+      PanelRenderer another(bitmaps, &config);
+      another.render(host);
+    }));
+  }
+  const double first_shared = median(shared_first);
+
   std::printf("Pictures of the example panel (%zu gauges), median of %d runs; a tick alone %.3f ms\n",
               host.gauges().size(), runs, tick_only);
   row("whole-panel frame (tick + frame)", steady, "floor B (tick + bitmaps)", floor_b);
-  row("first frame (new renderer)", first, "steady frame", steady);
+  row("first frame (new process)", first, "steady frame", steady);
+  row("first frame (bitmaps shared)", first_shared, "steady frame", steady);
   row("one changed gauge (L-RPM 150x150)", one_gauge, "tenth of a tick (1/180 s)", 1000.0 / 180);
   return 0;
 }

@@ -229,6 +229,7 @@ void LivePanel::rebuild() {
     gauges_.push_back(std::move(live));
   }
   held_.reset();
+  layout_changed_ = true;
 }
 
 bool LivePanel::snapshot(LiveGauge& live) {
@@ -279,9 +280,13 @@ std::shared_ptr<const std::string> LivePanel::picture_message(LiveGauge& live) {
 }
 
 void LivePanel::publish() {
-  if (gauges_changed()) {
-    rebuild();
-    for (auto& message : welcome()) sink_.send_text(message);
+  if (gauges_changed()) rebuild();
+  if (layout_changed_) {
+    layout_changed_ = false;
+    for (auto& message : welcome()) {
+      if (message->front() == '{') sink_.send_text(message);
+      else sink_.send_binary(message);
+    }
     return;
   }
   if (log_.last_seq() > published_seq_) {
@@ -577,6 +582,9 @@ Json LivePanel::run_script(std::string_view text) {
   log_stream_.set_discard(true);
   flush_trace();
   log_stream_.set_discard(false);
+  // A script may unload the panel or place more gauges: the pages get the
+  // new layout, and a held button is let go.
+  if (gauges_changed()) rebuild();
 
   // Recorded as far as it ran: a line that stopped the script ran nothing.
   std::string message = errors.str();

@@ -140,6 +140,7 @@ class LivePanel {
   int speed_ = 1;
   bool night_ = false;
   bool state_changed_ = false;
+  bool layout_changed_ = false;  // the pages need the layout and every picture again
   const void* current_page_ = nullptr;
   std::ofstream recording_;
   uint64_t pending_ticks_ = 0;  // ticks not yet written to the recording

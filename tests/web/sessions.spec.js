@@ -115,3 +115,13 @@ test('a recorded session replays to the same trace', async ({ page }) => {
   expect(replayed.slice(0, live.length)).toEqual(live);
   expect(replayed.slice(live.length).every((r) => r.type === 'file')).toBe(true);
 });
+
+test('SIGTERM unloads the panel, so its stored files are written', async () => {
+  panel = await startPanel({ port: PORT });
+  const stored = `${panel.root}/fueltotalizer1.dat`;
+  const fs = require('fs');
+  if (fs.existsSync(stored)) fs.rmSync(stored);
+  await expect.poll(async () => (await panel.api('GET', '/api/layout')).body.state.tick).toBeGreaterThan(3);
+  expect(await panel.stop()).toBe(0);
+  expect(fs.readFileSync(stored, 'utf8')).toBe('0.000000');
+});
