@@ -119,7 +119,6 @@ test('a recorded session replays to the same trace', async ({ page }) => {
 test('SIGTERM unloads the panel, so its stored files are written', async () => {
   panel = await startPanel({ port: PORT });
   const stored = `${panel.root}/fueltotalizer1.dat`;
-  const fs = require('fs');
   if (fs.existsSync(stored)) fs.rmSync(stored);
   await expect.poll(async () => (await panel.api('GET', '/api/layout')).body.state.tick).toBeGreaterThan(3);
   expect(await panel.stop()).toBe(0);
