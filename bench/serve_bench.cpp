@@ -122,6 +122,22 @@ int main(int argc, char** argv) {
         if (g["name"] == "Vintra Throttle") throttle = g["id"].get<int>();
       }
     }
+    // A steady panel first: nothing touched for two seconds.
+    auto take_for = [&](double secs) {
+      const auto until = Clock::now() + std::chrono::duration<double>(secs);
+      page.ws.next_layer().non_blocking(false);
+      while (Clock::now() < until) {
+        beast::get_lowest_layer(page.ws).available() ? (void)page.read(id, text)
+                                                     : std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    };
+    take_for(0.5);
+    const uint64_t steady_bytes0 = page.bytes;
+    const uint64_t steady_tick0 = tick_now();
+    take_for(2.0);
+    const uint64_t steady_ticks = tick_now() - steady_tick0;
+    const double steady_bytes = static_cast<double>(page.bytes - steady_bytes0);
+
     // The left engine start of examples/engine_start.scn, run live.
     request("POST", "/api/script",
             "set 148 7000\nset 183 7000\nset 566 1\nset 576 1\nset 13 1\nset 364 1\nset 895 1\n"
@@ -159,14 +175,42 @@ int main(int argc, char** argv) {
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     const uint64_t ticks = tick_now() - tick0;
+    const uint64_t engine_bytes = page.bytes - bytes0;
+
+    // Five gauges changing every tick (both propeller RPM dials, both fuel
+    // flow dials, left torque), at 4x so that the server's record of its
+    // last 256 timer calls holds only these: each call is the tick, the five
+    // pictures drawn and encoded, and everything queued for both pages.
+    request("POST", "/api/control", "{\"speed\":4}");
+    std::thread reader([&] {
+      try {
+        take_for(4.5);
+      } catch (const std::exception&) {
+      }
+    });
+    for (int i = 0; Clock::now() - t0 < std::chrono::duration<double>(elapsed + 4.2); ++i) {
+      const int v = 100 + (i * 37) % 1900;
+      request("POST", "/api/script",
+              "set 769 1\nset 700 " + std::to_string(v) + "\nset 708 " + std::to_string(2000 - v) +
+                  "\nset 421 " + std::to_string(v / 4) + "\nset 460 " + std::to_string(v / 5) +
+                  "\nset 140 " + std::to_string(v / 2) + "\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    }
+    reader.join();
+    const auto stats = nlohmann::json::parse(request("GET", "/api/stats"));
+    request("POST", "/api/control", "{\"speed\":1}");
     std::sort(latency_ms.begin(), latency_ms.end());
     const double rate = ticks / elapsed;
-    std::printf("live panel, two pages open, %.1f s of a left engine start:\n", elapsed);
+    std::printf("live panel, two pages open\n");
+    std::printf("%-40s %9.0f B    (%llu ticks untouched)\n", "steady panel: bytes to a page per tick",
+                steady_bytes / std::max<uint64_t>(1, steady_ticks),
+                static_cast<unsigned long long>(steady_ticks));
+    std::printf("%.1f s of a left engine start:\n", elapsed);
     std::printf("%-40s %9.2f /s   %-24s %9.2f /s   ratio %5.3f\n", "ticks held", rate, "asked for", 18.0,
                 rate / 18.0);
     std::printf("%-40s %9.0f B    (%llu bytes over %llu ticks)\n", "bytes sent to a page per tick",
-                static_cast<double>(page.bytes - bytes0) / std::max<uint64_t>(1, ticks),
-                static_cast<unsigned long long>(page.bytes - bytes0),
+                static_cast<double>(engine_bytes) / std::max<uint64_t>(1, ticks),
+                static_cast<unsigned long long>(engine_bytes),
                 static_cast<unsigned long long>(ticks));
     if (!latency_ms.empty()) {
       const double median = latency_ms[latency_ms.size() / 2];
@@ -175,6 +219,11 @@ int main(int argc, char** argv) {
                   "press to changed picture (median)", median, "a tick period", 1000.0 / 18,
                   median / (1000.0 / 18), worst, latency_ms.size());
     }
+    const double work = stats["timer_us_median"].get<double>() / 1000;
+    const double worst = stats["timer_us_max"].get<double>() / 1000;
+    std::printf("%-40s %9.3f ms   %-24s %9.3f ms   ratio %5.3f (worst %.3f ms)\n",
+                "tick with 5 changed gauges (median)", work, "a tick period", 1000.0 / 18,
+                work / (1000.0 / 18), worst);
     page.ws.next_layer().close();
     other.ws.next_layer().close();
     drain.join();

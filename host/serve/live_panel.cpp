@@ -1,6 +1,8 @@
 #include "host/serve/live_panel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -174,8 +176,12 @@ void LivePanel::finish() {
 // ---- Ticks and pictures --------------------------------------------------------
 
 void LivePanel::on_timer() {
+  const auto start = std::chrono::steady_clock::now();
   if (!paused_) run_tick();
   publish();
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  timer_us_[timer_calls_++ % timer_us_.size()] = static_cast<uint32_t>(us.count());
 }
 
 void LivePanel::run_tick() {
@@ -669,6 +675,16 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target, std
     }
     return {200, Json{{"first", log_.first_kept()}, {"last", log_.last_seq()},
                       {"records", records_value(log_.since(since))}}};
+  }
+  if (path == "/api/stats" && get) {
+    const std::size_t n = std::min<uint64_t>(timer_calls_, timer_us_.size());
+    std::array<uint32_t, 256> sorted = timer_us_;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
+    return {200, Json{{"ticks", host_.ticks()},
+                      {"bytes_sent", bytes_published_},
+                      {"timer_calls", timer_calls_},
+                      {"timer_us_median", n ? sorted[n / 2] : 0},
+                      {"timer_us_max", n ? sorted[n - 1] : 0}}};
   }
   if (path == "/api/layout" && get) return {200, Json{{"layout", layout()}, {"state", state()}}};
   if (path == "/api/control" && post) {

@@ -7,6 +7,7 @@
 // Everything here runs on the server's one thread, as the host requires.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -147,6 +148,10 @@ class LivePanel {
   std::vector<uint8_t> png_;
   std::vector<uint8_t> png_row_;
   bool finished_ = false;
+  // How long the last timer calls took (the tick and sending what changed),
+  // microseconds, for /api/stats.
+  std::array<uint32_t, 256> timer_us_{};
+  uint64_t timer_calls_ = 0;
 };
 
 // A CSS cursor for a gauge area's cursor number.
