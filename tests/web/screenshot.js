@@ -8,7 +8,7 @@ const config = require('./playwright.config');
 (async () => {
   const panel = await startPanel({ port: 18419, script: 'set 566 1\nset 576 1\nset 700 1850\nset 624 64\ntick 100\n' });
   const browser = await chromium.launch(config.use.launchOptions);
-  const page = await browser.newPage({ viewport: { width: 1900, height: 1150 } });
+  const page = await browser.newPage({ viewport: { width: 2330, height: 1100 } });
   await openPanel(page, panel.url);
   await page.fill('#token-number', '700');
   await page.click('#token-watch');
