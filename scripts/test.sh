@@ -15,4 +15,6 @@ if [ "${1:-}" != "--quick" ]; then
   BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j "$jobs" --output-on-failure --timeout 300
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$top/tests/lsan_suppressions.txt "$top/scripts/web_test.sh" "$top/build-sanitize"
 fi
