@@ -125,7 +125,6 @@ int main(int argc, char** argv) {
     // A steady panel first: nothing touched for two seconds.
     auto take_for = [&](double secs) {
       const auto until = Clock::now() + std::chrono::duration<double>(secs);
-      page.ws.next_layer().non_blocking(false);
       while (Clock::now() < until) {
         beast::get_lowest_layer(page.ws).available() ? (void)page.read(id, text)
                                                      : std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -149,7 +148,6 @@ int main(int argc, char** argv) {
     std::vector<double> latency_ms;
     int step = 0;
     auto next_press = t0;
-    uint64_t next_change = 0;
     while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
       if (Clock::now() >= next_press) {
         // The engine spooling up on the way: Ng, ITT and propeller RPM rise.
@@ -167,11 +165,9 @@ int main(int argc, char** argv) {
         latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         ++step;
         next_press = Clock::now() + std::chrono::milliseconds(250);
-        (void)next_change;
       }
-      page.ws.next_layer().non_blocking(false);
-      if (page.read(id, text)) {
-      }
+      // Between presses the page takes what it is sent.
+      page.read(id, text);
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     const uint64_t ticks = tick_now() - tick0;
