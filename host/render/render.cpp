@@ -296,10 +296,31 @@ void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   }
   cairo_pattern_set_matrix(pattern, &to_bitmap);
   cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-  cairo_save(cr);
-  cairo_transform(cr, &m);
-  cairo_rectangle(cr, -1, -1, bitmap.width() + 2, bitmap.height() + 2);
-  cairo_restore(cr);
+  // Through the whole-pixel box around that outline instead where the box is
+  // not much larger (a needle turned little, or short): the same pixels, and
+  // an upright box is cheaper to fill than a turned one.
+  const double w = bitmap.width() + 2.0, h = bitmap.height() + 2.0;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const auto& [u, v] : {std::pair{-1.0, -1.0}, std::pair{w - 1, -1.0},
+                             std::pair{w - 1, h - 1}, std::pair{-1.0, h - 1}}) {
+    double x = u, y = v;
+    cairo_matrix_transform_point(&m, &x, &y);
+    x0 = std::fmin(x0, x);
+    y0 = std::fmin(y0, y);
+    x1 = std::fmax(x1, x);
+    y1 = std::fmax(y1, y);
+  }
+  const double box = (std::ceil(x1) - std::floor(x0)) * (std::ceil(y1) - std::floor(y0));
+  const double outline = w * h * std::fabs(m.xx * m.yy - m.xy * m.yx);
+  if (std::isfinite(box) && box <= 2.5 * outline) {
+    cairo_rectangle(cr, std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
+                    std::ceil(y1) - std::floor(y0));
+  } else {
+    cairo_save(cr);
+    cairo_transform(cr, &m);
+    cairo_rectangle(cr, -1, -1, w, h);
+    cairo_restore(cr);
+  }
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source(cr, pattern);
   cairo_fill(cr);
