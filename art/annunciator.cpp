@@ -18,18 +18,30 @@ struct Legend {
 constexpr Rgb kLegendWhite{0.92, 0.92, 0.88};
 
 constexpr Legend kLegends[] = {
-    {170, 3, "BETA", "LH", kLegendWhite},        {170, 32, "BETA", "RH", kLegendWhite},
-    {243, 3, "FIRE", "LH", kRed},                {243, 32, "FIRE", "RH", kRed},
-    {314, 3, "OIL LO", "PRESS LH", kRed},        {314, 32, "OIL LO", "PRESS RH", kRed},
-    {385, 3, "DOOR", "WARN", kRed},              {385, 32, "BATT", "OVERTEMP", kRed},
-    {456, 3, "TORQUE", "LH", kYellow},           {456, 32, "TORQUE", "RH", kYellow},
-    {527, 3, "LP COCK", "LH", kYellow},          {527, 32, "LP COCK", "RH", kYellow},
-    {598, 3, "FUEL LO", "PRESS LH", kYellow},    {598, 32, "FUEL LO", "PRESS RH", kYellow},
-    {669, 3, "EXT.TANK", "TRANS LH", kYellow},   {669, 32, "EXT.TANK", "TRANS RH", kYellow},
-    {740, 3, "IGN START", "LH", kYellow},        {740, 32, "IGN START", "RH", kYellow},
-    {811, 3, "GEN", "LH", kYellow},              {811, 32, "GEN", "RH", kYellow},
-    {882, 3, "PITOT", "HTR 1", kYellow},         {882, 32, "BATT", "", kYellow},
-    {953, 3, "INERTIA", "ON LH", kGreen},        {953, 32, "INERTIA", "ON RH", kGreen},
+    {170, 3, "BETA", "LH", kLegendWhite},
+    {170, 32, "BETA", "RH", kLegendWhite},
+    {243, 3, "FIRE", "LH", kRed},
+    {243, 32, "FIRE", "RH", kRed},
+    {314, 3, "OIL LO", "PRESS LH", kRed},
+    {314, 32, "OIL LO", "PRESS RH", kRed},
+    {385, 3, "DOOR", "WARN", kRed},
+    {385, 32, "BATT", "OVERTEMP", kRed},
+    {456, 3, "TORQUE", "LH", kYellow},
+    {456, 32, "TORQUE", "RH", kYellow},
+    {527, 3, "LP COCK", "LH", kYellow},
+    {527, 32, "LP COCK", "RH", kYellow},
+    {598, 3, "FUEL LO", "PRESS LH", kYellow},
+    {598, 32, "FUEL LO", "PRESS RH", kYellow},
+    {669, 3, "EXT.TANK", "TRANS LH", kYellow},
+    {669, 32, "EXT.TANK", "TRANS RH", kYellow},
+    {740, 3, "IGN START", "LH", kYellow},
+    {740, 32, "IGN START", "RH", kYellow},
+    {811, 3, "GEN", "LH", kYellow},
+    {811, 32, "GEN", "RH", kYellow},
+    {882, 3, "PITOT", "HTR 1", kYellow},
+    {882, 32, "BATT", "", kYellow},
+    {953, 3, "INERTIA", "ON LH", kGreen},
+    {953, 32, "INERTIA", "ON RH", kGreen},
 };
 static_assert(std::size(kLegends) == 24);
 
@@ -156,12 +168,18 @@ void stall_lit(cairo_t* cr, int w, int h) {
 }
 
 constexpr Picture kPictures[] = {
-    {"Vintra_V2", 1000, annunciator_background}, {"Vintra_V2", 1006, bright_legends},
-    {"Vintra_V2", 1012, dim_legends},            {"Vintra_V2", 1018, lens_cover},
-    {"Vintra_V2", 1024, lens_cover},             {"Vintra_V2", 1030, lens_cover},
-    {"Vintra_V2", 1036, lens_cover},             {"Vintra_V2", 1042, dim_toggle},
-    {"Vintra_V2", 1048, warning_background},     {"Vintra_V2", 1054, master_warning},
-    {"Vintra_V2", 1060, master_caution},         {"Vintra_V2", 3040, stall_lamp},
+    {"Vintra_V2", 1000, annunciator_background},
+    {"Vintra_V2", 1006, bright_legends},
+    {"Vintra_V2", 1012, dim_legends},
+    {"Vintra_V2", 1018, lens_cover},
+    {"Vintra_V2", 1024, lens_cover},
+    {"Vintra_V2", 1030, lens_cover},
+    {"Vintra_V2", 1036, lens_cover},
+    {"Vintra_V2", 1042, dim_toggle},
+    {"Vintra_V2", 1048, warning_background},
+    {"Vintra_V2", 1054, master_warning},
+    {"Vintra_V2", 1060, master_caution},
+    {"Vintra_V2", 3040, stall_lamp},
     {"Vintra_V2", 3046, stall_lit},
 };
 

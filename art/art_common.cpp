@@ -44,7 +44,8 @@ void fill_circle(cairo_t* cr, double cx, double cy, double r, Rgb c) {
 }
 
 void fill_shaded_circle(cairo_t* cr, double cx, double cy, double r, Rgb c) {
-  cairo_pattern_t* p = cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.35, r * 0.1, cx, cy, r);
+  cairo_pattern_t* p =
+      cairo_pattern_create_radial(cx - r * 0.35, cy - r * 0.35, r * 0.1, cx, cy, r);
   const Rgb hi = {std::fmin(1.0, c.r * 1.5 + 0.1), std::fmin(1.0, c.g * 1.5 + 0.1),
                   std::fmin(1.0, c.b * 1.5 + 0.1)};
   cairo_pattern_add_color_stop_rgb(p, 0, hi.r, hi.g, hi.b);
@@ -67,8 +68,9 @@ void screw(cairo_t* cr, double cx, double cy, double r) {
 namespace {
 
 void select(cairo_t* cr, double size, Weight weight, const char* face) {
-  cairo_select_font_face(cr, face, CAIRO_FONT_SLANT_NORMAL,
-                         weight == Weight::Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(
+      cr, face, CAIRO_FONT_SLANT_NORMAL,
+      weight == Weight::Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
 }
 

@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [key, fn] : pictures) {
     if (!drawn.count(key)) {
-      std::fprintf(stderr, "picture for %s %d is not in the table\n", key.first.c_str(), key.second);
+      std::fprintf(stderr, "picture for %s %d is not in the table\n", key.first.c_str(),
+                   key.second);
       ++failures;
     }
   }

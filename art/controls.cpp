@@ -1,8 +1,8 @@
 // Flap switch and flap position indicator, aileron trim, intercom panel,
 // speed card, and the invisible gauges' one-pixel placeholder.
 #include <numbers>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "art/art.h"
 
@@ -138,10 +138,9 @@ struct CardLine {
 };
 
 constexpr CardLine kCardLines[] = {
-    {106, "Stall, flaps up"},  {136, "Stall, flaps 1"},  {166, "Stall, flaps 2"},
-    {246, "Rotation"},         {276, "Safety"},          {356, "Rotation"},
-    {386, "Safety"},           {466, "Best rate"},       {546, "Flaps up"},
-    {576, "Flaps 1"},          {606, "Flaps 2"},
+    {106, "Stall, flaps up"}, {136, "Stall, flaps 1"}, {166, "Stall, flaps 2"}, {246, "Rotation"},
+    {276, "Safety"},          {356, "Rotation"},       {386, "Safety"},         {466, "Best rate"},
+    {546, "Flaps up"},        {576, "Flaps 1"},        {606, "Flaps 2"},
 };
 
 struct CardHeading {
@@ -150,7 +149,7 @@ struct CardHeading {
 };
 
 constexpr CardHeading kCardHeadings[] = {
-    {84, "STALL"}, {224, "TAKEOFF, FLAPS UP"}, {334, "TAKEOFF, FLAPS 1"},
+    {84, "STALL"},  {224, "TAKEOFF, FLAPS UP"}, {334, "TAKEOFF, FLAPS 1"},
     {444, "CLIMB"}, {524, "LANDING"},
 };
 

@@ -31,10 +31,14 @@ Polar polar_of(const DialScale& s) {
 
 Rgb band_colour(char c) {
   switch (c) {
-    case 'g': return kGreen;
-    case 'y': return kYellow;
-    case 'r': return kRed;
-    default: return kWhite;
+    case 'g':
+      return kGreen;
+    case 'y':
+      return kYellow;
+    case 'r':
+      return kRed;
+    default:
+      return kWhite;
   }
 }
 
@@ -195,11 +199,11 @@ void dial_needle(cairo_t* cr, int w, int) { needle(cr, 7.5, 7.5, w, 7.2, 6); }
 void fuel_qty_needle(cairo_t* cr, int w, int) { needle(cr, 3.5, 7.5, w, 3.4, 5); }
 
 constexpr Picture kPictures[] = {
-    {"Vintra_V2", 1072, rpm_face},        {"Vintra_V2", 1078, itt_face},
-    {"Vintra_V2", 1084, ng_face},         {"Vintra_V2", 2098, fuel_flow_face},
-    {"Vintra_V2", 3004, torque_face},     {"Vintra_V2", 3052, fuel_qty_vc_face},
+    {"Vintra_V2", 1072, rpm_face},         {"Vintra_V2", 1078, itt_face},
+    {"Vintra_V2", 1084, ng_face},          {"Vintra_V2", 2098, fuel_flow_face},
+    {"Vintra_V2", 3004, torque_face},      {"Vintra_V2", 3052, fuel_qty_vc_face},
     {"Vintra_V2", 3058, fuel_qty_2d_face}, {"Vintra_V2", 9000, dial_needle},
-    {"Vintra_V2", 3064, fuel_qty_needle}, {"Vintra_V2", 3070, low_level_lamp},
+    {"Vintra_V2", 3064, fuel_qty_needle},  {"Vintra_V2", 3070, low_level_lamp},
 };
 
 }  // namespace

@@ -33,9 +33,9 @@ void tick(cairo_t* cr, double x0, double x1, double y, Rgb c, double width = 2) 
 
 void quadrant_background(cairo_t* cr, int w, int h) {
   fill_rounded(cr, 0, 0, w, h, 18, kPanelGrey);
-  fill_rounded(cr, 12, 10, 190, 440, 10, kPanelDark);   // power levers
-  fill_rounded(cr, 204, 10, 116, 340, 10, kPanelDark);  // propeller levers
-  fill_rounded(cr, 322, 110, 150, 190, 10, kPanelDark); // condition levers
+  fill_rounded(cr, 12, 10, 190, 440, 10, kPanelDark);    // power levers
+  fill_rounded(cr, 204, 10, 116, 340, 10, kPanelDark);   // propeller levers
+  fill_rounded(cr, 322, 110, 150, 190, 10, kPanelDark);  // condition levers
   // Power levers: forward range, the dead band, the two reverse stages.
   slot(cr, 65, 38, 415);
   slot(cr, 154, 38, 415);
@@ -82,7 +82,8 @@ void handle(cairo_t* cr, int w, int h, Rgb c, bool ridged) {
   fill_rect(cr, cx - 5, h * 0.45, 10, h * 0.55 - 1, kMetal);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 4, 0, h * 0.62);
   cairo_pattern_add_color_stop_rgb(p, 0, std::fmin(1.0, c.r * 1.6 + 0.1),
-                                   std::fmin(1.0, c.g * 1.6 + 0.1), std::fmin(1.0, c.b * 1.6 + 0.1));
+                                   std::fmin(1.0, c.g * 1.6 + 0.1),
+                                   std::fmin(1.0, c.b * 1.6 + 0.1));
   cairo_pattern_add_color_stop_rgb(p, 1, c.r * 0.6, c.g * 0.6, c.b * 0.6);
   cairo_set_source(cr, p);
   rounded_rect(cr, 3, 4, w - 6, h * 0.58, 9);

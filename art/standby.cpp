@@ -38,7 +38,8 @@ void bezel(cairo_t* cr, int w, int h) {
   fill_circle(cr, 318, 330, 26, {0.2, 0.2, 0.21});
   fill_shaded_circle(cr, 318, 330, 20, kMetal);
   text(cr, "PULL TO CAGE", 300, 364, 8, kDimWhite);
-  for (auto [x, y] : {std::pair{22.0, 22.0}, std::pair{w - 22.0, 22.0}, std::pair{22.0, h - 22.0}}) {
+  for (auto [x, y] :
+       {std::pair{22.0, 22.0}, std::pair{w - 22.0, 22.0}, std::pair{22.0, h - 22.0}}) {
     screw(cr, x, y, 7);
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -122,8 +123,8 @@ void off_flag(cairo_t* cr, int w, int h) {
 }
 
 constexpr Picture kPictures[] = {
-    {"QMRT_KX4_STBY_AI", 255, bezel},         {"QMRT_KX4_STBY_AI", 4096, sphere},
-    {"QMRT_KX4_STBY_AI", 4099, aircraft},     {"QMRT_KX4_STBY_AI", 4112, bank_pointer},
+    {"QMRT_KX4_STBY_AI", 255, bezel},     {"QMRT_KX4_STBY_AI", 4096, sphere},
+    {"QMRT_KX4_STBY_AI", 4099, aircraft}, {"QMRT_KX4_STBY_AI", 4112, bank_pointer},
     {"QMRT_KX4_STBY_AI", 4128, off_flag},
 };
 

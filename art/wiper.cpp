@@ -72,9 +72,9 @@ void speed_knob_face(cairo_t* cr, int w, int h) {
 void knob_pointer(cairo_t* cr, int w, int h) { fill_rect(cr, 0, 0, w, h, kWhite); }
 
 constexpr Picture kPictures[] = {
-    {"Vintra.wiper", 1000, windshield},  {"Vintra.wiper", 1006, arm},
-    {"Vintra.wiper", 1012, blade},       {"Vintra.wiper", 1024, switch_face},
-    {"Vintra.wiper", 1030, lever_up},    {"Vintra.wiper", 1036, lever_down},
+    {"Vintra.wiper", 1000, windshield},      {"Vintra.wiper", 1006, arm},
+    {"Vintra.wiper", 1012, blade},           {"Vintra.wiper", 1024, switch_face},
+    {"Vintra.wiper", 1030, lever_up},        {"Vintra.wiper", 1036, lever_down},
     {"Vintra.wiper", 2000, speed_knob_face}, {"Vintra.wiper", 2006, knob_pointer},
 };
 

@@ -12,17 +12,19 @@
 
 #include "core/module_frame.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // The gauge's trim angle, radians.
 double aileron_trim_angle = 0.0;
 
-TokenRecord trim_gate_var = {.id = 60};  // trim acts only above 0
+TokenRecord controls_active_var = {.id = tok::controls_active};  // trim acts only above 0
 
 constexpr double kTrimLimit = 0.174533;   // 10 degrees
 constexpr double kTrimStep = 0.00174533;  // a tenth of a degree per wheel step
@@ -33,11 +35,11 @@ constexpr double kStripSpan = 0.4363325;
 
 // Refreshes the gate; true while trimming is allowed.
 bool trim_allowed() {
-  lookup_var(&trim_gate_var);
-  return trim_gate_var.value > 0;
+  lookup_var(&controls_active_var);
+  return controls_active_var.value > 0;
 }
 
-int32_t trim_strip(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL trim_strip(PointerRecord* pointer, uint32_t) {
   if (!trim_allowed()) return 0;
   const double width = pointer->area->box.width;
   aileron_trim_angle = (pointer->x / width - 0.5) * kStripSpan;
@@ -48,39 +50,43 @@ int32_t trim_strip(PointerRecord* pointer, uint32_t) {
 
 // The wheel steps are not clamped after the addition: the angle may end up
 // to one step beyond its limit.
-int32_t trim_wheel_down(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL trim_wheel_down(PointerRecord*, uint32_t) {
   if (!trim_allowed()) return 0;
   if (aileron_trim_angle > -kTrimLimit) aileron_trim_angle -= kTrimStep;
   return 0;
 }
 
-int32_t trim_wheel_up(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL trim_wheel_up(PointerRecord*, uint32_t) {
   if (!trim_allowed()) return 0;
   if (aileron_trim_angle < kTrimLimit) aileron_trim_angle += kTrimStep;
   return 0;
 }
 
-int32_t trim_centre(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL trim_centre(PointerRecord*, uint32_t) {
   if (!trim_allowed()) return 0;
   aileron_trim_angle = 0;
   return 0;
 }
 
-double tooltip_trim(double, const void*) { return aileron_trim_angle * 1000; }
+double PANEL_CALL tooltip_trim(double, const void*) { return aileron_trim_angle * 1000; }
 
 // The pointer stands 185 pixels to the right of its position per unit of
 // token 785.
-double pointer_update(Element* element) { return element->source.token.value; }
+double PANEL_CALL pointer_update(Element* element) { return element->source.token.value; }
 
+// clang-format off
 constinit ElementChain aileron_trim_chain{&aileron_trim_gauge, {
-    static_image(3076, 0x4003),           // 0: panel with label and scale
+    static_image(3076, kDrawLitImage),    // 0: panel with label and scale
     Element{.kind = ElementKind::Slider,  // 1: pointer
             .resource_id = 3082,
             .position = {32, 33},
-            .draw_flags = 0x3,
-            .source = {.token = {.id = 785}, .update = pointer_update, .scale = 185.0},
+            .draw_flags = kDrawImage,
+            .source = {.token = {.id = tok::aileron_trim_rad},
+                       .update = pointer_update,
+                       .scale = 185.0},
             .source_y = {.token = {.id = 0}, .scale = 0}},
 }};
+// clang-format on
 static_assert(std::size(aileron_trim_chain.elements) == 2);
 
 constexpr MouseArgument kTrimArgs[] = {{.token = 0, .callback = tooltip_trim}, {}};
@@ -88,14 +94,13 @@ constexpr MouseArgument kTrimArgs[] = {{.token = 0, .callback = tooltip_trim}, {
 constexpr MouseRect kTrimMouse[] = {
     mouse_parent({0, 0, 0, 0}),
     mouse_formatted_tooltip("Aileron Trim Angle (%1!d! Percent)", kTrimArgs),
-    mouse_child({0, 22, 73, 22}, kCursorHand, kMouseLeftSingle | kMouseLeftDrag, trim_strip),
+    mouse_child({0, 22, 73, 22}, kCursorHand, kMouseLeftDragging, trim_strip),
     mouse_child({0, 0, 36, 34}, kCursorHand, kMouseWheelDown, trim_wheel_down),  // left half
     mouse_child({32, 0, 10, 22}, kCursorCrosshair, kMouseLeftSingle, trim_centre),
     mouse_child({37, 0, 36, 34}, kCursorHand, kMouseWheelUp, trim_wheel_up),  // right half
     mouse_end_parent(),
     mouse_end(),
 };
-static_assert((kMouseLeftSingle | kMouseLeftDrag) == 0x20800000);
 
 }  // namespace
 

@@ -19,12 +19,14 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // Blink state of the lever after a change of token 892: below 6 while the
 // lever image is blinked out (it runs up in steps of 2), otherwise the value
@@ -34,8 +36,9 @@ uint8_t flap_lever_blink_counter = 6;
 // callback, acted on by the indicator's service callback of the next tick.
 int32_t flap_pointer_visible = 0;
 
-TokenRecord flap_handle_var = {.id = 328};        // 0 = up, 16383 = full
-TokenRecord flap_blink_source_var = {.id = 892};  // on/off; only its changes matter
+TokenRecord flap_handle_var = {.id = tok::flap_handle};  // 0 = up, 16383 = full
+// On/off; only its changes matter.
+TokenRecord flap_blink_source_var = {.id = tok::boost_pump_2_right};
 
 // Switch elements: the lever at each detent.
 constexpr uint32_t kLeverFull = 1;
@@ -45,9 +48,6 @@ constexpr uint32_t kSwitchElementCount = 4;
 // Indicator element: the label strip.
 constexpr uint32_t kFlapPointer = 1;
 constexpr uint32_t kIndicatorElementCount = 2;
-
-constexpr KeyEventId kFlapEventUpperHalf = 65759;
-constexpr KeyEventId kFlapEventLowerHalf = 65758;
 
 // Handle detents, on the 0 to 16384 scale; the bounds of the middle detent
 // are strict.
@@ -82,7 +82,7 @@ void blink_step(Element* background, uint32_t lever) {
   }
 }
 
-void flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
   lookup_var(&flap_handle_var);
@@ -106,31 +106,27 @@ void flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   // Between the detents the lever image of the last detent stays.
 }
 
-int32_t flap_upper_click(PointerRecord*, uint32_t) {
-  trigger_key_event(kFlapEventUpperHalf, 0);
+int32_t PANEL_CALL flap_upper_click(PointerRecord*, uint32_t) {
+  trigger_key_event(key::flap_handle_up, 0);
   return 0;
 }
 
-int32_t flap_lower_click(PointerRecord*, uint32_t) {
-  trigger_key_event(kFlapEventLowerHalf, 0);
+int32_t PANEL_CALL flap_lower_click(PointerRecord*, uint32_t) {
+  trigger_key_event(key::flap_handle_down, 0);
   return 0;
 }
 
 // The strip's vertical value: 16384 with the flaps up (UP in the window),
 // about 6860 at flaps 1, 0 at full flaps (2).
-double flap_pointer_update(Element* element) {
+double PANEL_CALL flap_pointer_update(Element* element) {
   const double a = kStripRange - element->source_y.token.value;
   flap_pointer_visible = in_display_window(a) && flap_command == 0 ? 1 : 0;
   return a;
 }
 
-void flap_indicator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL flap_indicator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
-  if (flap_pointer_visible == 1) {
-    show_element(background_of(gauge), kFlapPointer);
-  } else {
-    hide_element(background_of(gauge), kFlapPointer);
-  }
+  show_element_if(background_of(gauge), kFlapPointer, flap_pointer_visible == 1);
 }
 
 constexpr Element lever_icon(PixelPoint position, uint32_t draw_flags) {
@@ -141,28 +137,32 @@ constexpr Element lever_icon(PixelPoint position, uint32_t draw_flags) {
           .icon_mode = 3};
 }
 
+// clang-format off
 constinit ElementChain flapswitch_chain{&flapswitch_gauge, {
-    static_image(3010, 0x4003),        // 0: switch face, UP / 1 / 2
-    lever_icon({1, 174}, 0x40004003),  // 1: lever at 2 (full flaps)
-    lever_icon({2, 127}, 0x40004003),  // 2: lever at 1
-    lever_icon({2, 77}, 0x4003),       // 3: lever at UP
+    static_image(3010, kDrawLitImage),     // 0: switch face, UP / 1 / 2
+    lever_icon({1, 174}, kDrawLitHidden),  // 1: lever at 2 (full flaps)
+    lever_icon({2, 127}, kDrawLitHidden),  // 2: lever at 1
+    lever_icon({2, 77}, kDrawLitImage),    // 3: lever at UP
 }};
+// clang-format on
 static_assert(std::size(flapswitch_chain.elements) == kSwitchElementCount);
 static_assert(kLeverFull < kLeverOne && kLeverOne < kLeverUp && kLeverUp < kSwitchElementCount);
 
 constexpr FailureEntry kPointerFailure[] = {{20, 3, 0}, {}};
 
+// clang-format off
 constinit ElementChain flap_indicator_chain{&flap_indicator_gauge, {
-    static_image(3026, 0x4003),  // 0: FLAPS window with a striped field
+    static_image(3026, kDrawLitImage),    // 0: FLAPS window with a striped field
     Element{.kind = ElementKind::Moving,  // 1: label strip behind window 3033
             .resource_id = 3032,
             .position = {16, 62},
             .failure = kPointerFailure,
-            .draw_flags = 0x40004003,
+            .draw_flags = kDrawLitHidden,
             .source = {.token = {.id = 0}, .minimum = 0, .maximum = 0},
-            .source_y = {.token = {.id = 329}, .update = flap_pointer_update,
+            .source_y = {.token = {.id = tok::flap_position}, .update = flap_pointer_update,
                          .minimum = 0, .maximum = 16384}},
 }};
+// clang-format on
 static_assert(std::size(flap_indicator_chain.elements) == kIndicatorElementCount);
 static_assert(kFlapPointer < kIndicatorElementCount);
 
@@ -184,8 +184,8 @@ constexpr MouseRect kFlapIndicatorMouse[] = {
 
 }  // namespace
 
-constinit GaugeHeader flapswitch_gauge = gauge_record(
-    "Vintra Flapswitch", flapswitch_chain.list, 57, kFlapswitchMouse, flapswitch_service);
+constinit GaugeHeader flapswitch_gauge = gauge_record("Vintra Flapswitch", flapswitch_chain.list,
+                                                      57, kFlapswitchMouse, flapswitch_service);
 constinit GaugeHeader flap_indicator_gauge =
     gauge_record("Vintra Flap Position Indicator", flap_indicator_chain.list, 23,
                  kFlapIndicatorMouse, flap_indicator_service);

@@ -14,12 +14,14 @@
 
 #include "core/module_frame.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 constexpr int kButtons = 7;
 
@@ -30,15 +32,18 @@ std::array<int32_t, kButtons> ics_button_lit = {};
 // 1 once the start-up reset has been sent; once per load of the module.
 int32_t ics_reset_done = 0;
 
-TokenRecord vhf_both_var = {.id = 876};  // both VHF channels selected
+TokenRecord audio_vhf_both_var = {.id = tok::audio_vhf_both};
 
 constexpr const char* kClick = "Sound\\dfd_audiopanel.wav";
 
-constexpr KeyEventId kVhfSelect[2] = {66463, 66464};  // VHF 1, VHF 2
-constexpr KeyEventId kVhfBoth = 66466;
+constexpr KeyEventId kVhfSelect[2] = {key::audio_vhf1_select, key::audio_vhf2_select};
 
 // Sent with 0, in this order, at start-up: every selection off.
-constexpr KeyEventId kResetEvents[] = {66463, 66464, 65847, 65848, 65849, 65851, 66478};
+constexpr KeyEventId kResetEvents[] = {
+    key::audio_vhf1_select,   key::audio_vhf2_select, key::audio_nav1_select,
+    key::audio_nav2_select,   key::audio_dme_select,  key::audio_adf_select,
+    key::audio_marker_select,
+};
 
 // Dark and lit element of each button.
 struct ButtonElements {
@@ -58,31 +63,31 @@ struct SourceButton {
   int off_count;
 };
 constexpr SourceButton kSourceButtons[] = {
-    {65849, {65849, 66470}, 2},  // 3: DME
-    {65851, {65851, 66476}, 2},  // 4: ADF
-    {65847, {66468, 65847}, 2},  // 5: NAV 1
-    {65848, {66472, 65848}, 2},  // 6: NAV 2
-    {66478, {66478, 0}, 1},      // 7: MKR
+    {key::audio_dme_select, {key::audio_dme_select, key::audio_dme_off}, 2},     // 3: DME
+    {key::audio_adf_select, {key::audio_adf_select, key::audio_adf_off}, 2},     // 4: ADF
+    {key::audio_nav1_select, {key::audio_nav1_off, key::audio_nav1_select}, 2},  // 5: NAV 1
+    {key::audio_nav2_select, {key::audio_nav2_off, key::audio_nav2_select}, 2},  // 6: NAV 2
+    {key::audio_marker_select, {key::audio_marker_select, 0}, 1},                // 7: MKR
 };
 static_assert(std::size(kSourceButtons) == kButtons - 2);
 
 // Lit-state update of button B (1 to 7), the update callback of its lit
 // icon. Always 0.0: the icons are switched with the hidden flag.
 template <int B>
-double lit_update(Element* element) {
+double PANEL_CALL lit_update(Element* element) {
   static_assert(B >= 1 && B <= kButtons);
   int32_t lit = element->source.token.value != 0 ? 1 : 0;
   if constexpr (B <= 2) {
     if (lit == 0) {
-      lookup_var(&vhf_both_var);
-      lit = vhf_both_var.value != 0 ? 1 : 0;
+      lookup_var(&audio_vhf_both_var);
+      lit = audio_vhf_both_var.value != 0 ? 1 : 0;
     }
   }
   ics_button_lit[B - 1] = lit;
   return 0.0;
 }
 
-void ics_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL ics_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   if (ics_reset_done == 0) {
     ics_reset_done = 1;
@@ -90,13 +95,9 @@ void ics_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   }
   Element* background = background_of(gauge);
   for (int b = 0; b < kButtons; ++b) {
-    if (ics_button_lit[b] == 1) {
-      show_element(background, kButtonElements[b].lit);
-      hide_element(background, kButtonElements[b].dark);
-    } else {
-      show_element(background, kButtonElements[b].dark);
-      hide_element(background, kButtonElements[b].lit);
-    }
+    const bool lit = ics_button_lit[b] == 1;
+    show_element_if(background, kButtonElements[b].lit, lit);
+    show_element_if(background, kButtonElements[b].dark, !lit);
   }
 }
 
@@ -104,17 +105,17 @@ void ics_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 // the lit one; clicking one of two lit buttons leaves the other; clicking the
 // only lit one deselects it, without a click.
 template <int V>
-int32_t vhf_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL vhf_click(PointerRecord*, uint32_t) {
   constexpr int other = 1 - V;
   const bool own_lit = ics_button_lit[V] != 0;
   const bool other_lit = ics_button_lit[other] != 0;
   if (!own_lit) {
-    trigger_key_event(other_lit ? kVhfBoth : kVhfSelect[V], 1);
+    trigger_key_event(other_lit ? key::audio_vhf_both_select : kVhfSelect[V], 1);
     play_click(kClick);
   } else if (other_lit) {
     play_click(kClick);
     trigger_key_event(kVhfSelect[other], 1);
-    trigger_key_event(kVhfBoth, 0);
+    trigger_key_event(key::audio_vhf_both_select, 0);
   } else {
     trigger_key_event(kVhfSelect[V], 0);
   }
@@ -123,7 +124,7 @@ int32_t vhf_click(PointerRecord*, uint32_t) {
 
 // Button B (3 to 7): one audio source on or off.
 template <int B>
-int32_t source_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL source_click(PointerRecord*, uint32_t) {
   const SourceButton& button = kSourceButtons[B - 3];
   if (ics_button_lit[B - 1] == 0) {
     trigger_key_event(button.on, 1);
@@ -138,7 +139,7 @@ constexpr Element dark_icon(int32_t x) {
   return {.kind = ElementKind::Icon,
           .resource_id = 5006,
           .position = {x, 30},
-          .draw_flags = 0x3,
+          .draw_flags = kDrawImage,
           .icon_mode = 1};
 }
 
@@ -147,28 +148,30 @@ constexpr Element lit_icon(int32_t x, uint32_t token) {
   return {.kind = ElementKind::Icon,
           .resource_id = 5012,
           .position = {x, 30},
-          .draw_flags = 0x40000003,
+          .draw_flags = kDrawImage | kDrawHidden,
           .source = {.token = {.id = token}, .update = lit_update<B>},
           .icon_mode = 1};
 }
 
+// clang-format off
 constinit ElementChain ics_panel_chain{&ics_panel_gauge, {
-    static_image(5000, 0x3),  // 0: panel with the button labels
-    dark_icon(209),           // 1: ADF dark
-    lit_icon<4>(209, 880),    // 2: ADF lit
-    dark_icon(159),           // 3: DME dark
-    lit_icon<3>(159, 879),    // 4: DME lit
-    dark_icon(359),           // 5: MKR dark
-    lit_icon<7>(359, 881),    // 6: MKR lit
-    dark_icon(309),           // 7: NAV 2 dark
-    lit_icon<6>(309, 878),    // 8: NAV 2 lit
-    dark_icon(259),           // 9: NAV 1 dark
-    lit_icon<5>(259, 877),    // 10: NAV 1 lit
-    dark_icon(109),           // 11: VHF 2 dark
-    lit_icon<2>(109, 875),    // 12: VHF 2 lit
-    dark_icon(59),            // 13: VHF 1 dark
-    lit_icon<1>(59, 874),     // 14: VHF 1 lit
+    static_image(5000, kDrawImage),       // 0: panel with the button labels
+    dark_icon(209),                       // 1: ADF dark
+    lit_icon<4>(209, tok::audio_adf),     // 2: ADF lit
+    dark_icon(159),                       // 3: DME dark
+    lit_icon<3>(159, tok::audio_dme),     // 4: DME lit
+    dark_icon(359),                       // 5: MKR dark
+    lit_icon<7>(359, tok::audio_marker),  // 6: MKR lit
+    dark_icon(309),                       // 7: NAV 2 dark
+    lit_icon<6>(309, tok::audio_nav2),    // 8: NAV 2 lit
+    dark_icon(259),                       // 9: NAV 1 dark
+    lit_icon<5>(259, tok::audio_nav1),    // 10: NAV 1 lit
+    dark_icon(109),                       // 11: VHF 2 dark
+    lit_icon<2>(109, tok::audio_vhf2),    // 12: VHF 2 lit
+    dark_icon(59),                        // 13: VHF 1 dark
+    lit_icon<1>(59, tok::audio_vhf1),     // 14: VHF 1 lit
 }};
+// clang-format on
 static_assert(std::size(ics_panel_chain.elements) == kElementCount);
 
 constexpr bool elements_in_chain() {

@@ -16,12 +16,14 @@
 
 #include "core/module_frame.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 constexpr int kLines = 11;
 
@@ -31,13 +33,12 @@ double card_weight = 4350.0;
 std::array<double, kLines> card_speed = {};
 
 // Engine-2 running flag; engine 1's (token 131) is line 8's element token.
-TokenRecord card_engine_2_var = {.id = 166};
+TokenRecord card_engine_2_var = {.id = tok::engine_running_right};
 
 constexpr const char* kTotalWeight = "(A:Total Weight,kg)";
 // Token 5 at this value makes line 1 read the weight again.
 constexpr double kWeightRefresh = 59.0;
 
-constexpr KeyEventId kPanelWindowEvent = 66506;
 constexpr int32_t kCardWindow = 10003;
 
 // Floor of the derived speeds, knots.
@@ -78,7 +79,7 @@ void read_weight() { execute_calculator_code(kTotalWeight, &card_weight, nullptr
 
 // Update callback of line L's string: computes, prints and returns the line.
 template <int L>
-double line_update(Element* element) {
+double PANEL_CALL line_update(Element* element) {
   double value;
   if constexpr (L == 8) {
     lookup_var(&card_engine_2_var);
@@ -97,16 +98,16 @@ double line_update(Element* element) {
   return value;
 }
 
-void speed_card_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL speed_card_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase == kPhasePreInitialize) read_weight();
 }
 
-int32_t close_card(PointerRecord*, uint32_t) {
-  trigger_key_event(kPanelWindowEvent, kCardWindow);
+int32_t PANEL_CALL close_card(PointerRecord*, uint32_t) {
+  trigger_key_event(key::panel_window_toggle, kCardWindow);
   return 0;
 }
 
-double tooltip_weight(double, const void*) { return card_weight; }
+double PANEL_CALL tooltip_weight(double, const void*) { return card_weight; }
 
 constexpr StringParams kSpeedString = {
     .box_width = 47,
@@ -126,25 +127,27 @@ constexpr Element speed_line(int32_t y, uint32_t token = 0) {
   return {.kind = ElementKind::String,
           .resource_id = -1,
           .position = {146, y},
-          .draw_flags = 0x7,
+          .draw_flags = kDrawBrightImage,
           .source = {.token = {.id = token}, .update = line_update<L>},
           .string = kSpeedString};
 }
 
+// clang-format off
 constinit ElementChain speed_card_chain{&speed_card_gauge, {
-    static_image(6000, 0x4003),  // 0: card with its labels
-    speed_line<11>(606),         // 1: landing, flaps 2
-    speed_line<10>(576),         // 2: landing, flaps 1
-    speed_line<9>(546),          // 3: landing, flaps up
-    speed_line<8>(466, 131),     // 4: best rate of climb
-    speed_line<7>(386),          // 5: takeoff flaps 1, safety
-    speed_line<6>(356),          // 6: takeoff flaps 1, rotation
-    speed_line<5>(276),          // 7: takeoff flaps up, safety
-    speed_line<4>(246),          // 8: takeoff flaps up, rotation
-    speed_line<3>(166),          // 9: stall, flaps 2
-    speed_line<2>(136),          // 10: stall, flaps 1
-    speed_line<1>(106, 5),       // 11: stall, flaps up
+    static_image(6000, kDrawLitImage),             // 0: card with its labels
+    speed_line<11>(606),                           // 1: landing, flaps 2
+    speed_line<10>(576),                           // 2: landing, flaps 1
+    speed_line<9>(546),                            // 3: landing, flaps up
+    speed_line<8>(466, tok::engine_running_left),  // 4: best rate of climb
+    speed_line<7>(386),                            // 5: takeoff flaps 1, safety
+    speed_line<6>(356),                            // 6: takeoff flaps 1, rotation
+    speed_line<5>(276),                            // 7: takeoff flaps up, safety
+    speed_line<4>(246),                            // 8: takeoff flaps up, rotation
+    speed_line<3>(166),                            // 9: stall, flaps 2
+    speed_line<2>(136),                            // 10: stall, flaps 1
+    speed_line<1>(106, tok::clock_seconds),        // 11: stall, flaps up
 }};
+// clang-format on
 static_assert(std::size(speed_card_chain.elements) == kLines + 1);
 
 constexpr MouseArgument kWeightArgs[] = {{.token = 0, .callback = tooltip_weight}, {}};

@@ -26,6 +26,7 @@
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,7 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // −1 exponent not read yet, 1 read, 2 maxima captured and centring, 10
 // operating, 11 operating with a hold captured. Never below 10 again once
@@ -51,11 +53,11 @@ double hold_brake_level = 0;
 // Integer result of the last evaluation of the tailwheel lock expression.
 int32_t tailwheel_lock_result = 0;
 
-TokenRecord suspension_var = {.id = 61};       // above 60: braking suspended
-TokenRecord brake_negative_var = {.id = 320};  // level of the brake 66387 sets
-TokenRecord brake_positive_var = {.id = 321};  // level of the brake 66388 sets
-TokenRecord deflection_1_var = {.id = 786};    // signed
-TokenRecord deflection_2_var = {.id = 784};    // signed
+TokenRecord airspeed_var = {.id = tok::airspeed_kt};           // above 60: braking suspended
+TokenRecord brake_left_var = {.id = tok::brake_left_level};    // set by brake_left
+TokenRecord brake_right_var = {.id = tok::brake_right_level};  // set by brake_right
+TokenRecord deflection_1_var = {.id = tok::deflection_1_rad};  // signed
+TokenRecord deflection_2_var = {.id = tok::deflection_2_rad};  // signed
 
 constexpr const char* kStoredFile = "vintra_toebrakes.dat";
 // The first line is read into this many bytes: at most 19 characters.
@@ -64,13 +66,6 @@ constexpr int kLineBuffer = 20;
 constexpr std::size_t kWriteBuffer = 320;
 
 constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
-
-constexpr KeyEventId kCalibrateOut1 = 65690;
-constexpr KeyEventId kCalibrateOut2 = 65613;
-constexpr KeyEventId kCalibrateCentre = 65612;
-constexpr KeyEventId kBrakeNegative = 66387;
-constexpr KeyEventId kBrakePositive = 66388;
-constexpr KeyEventId kTailwheelToggle = 66541;
 
 constexpr int32_t kBrakeReleased = -16384;
 constexpr int32_t kBrakeFull = 16384;
@@ -99,8 +94,8 @@ int32_t brake_level(double x, double m) {
 }
 
 void release_both() {
-  trigger_key_event(kBrakeNegative, kBrakeReleased);
-  trigger_key_event(kBrakePositive, kBrakeReleased);
+  trigger_key_event(key::brake_left, kBrakeReleased);
+  trigger_key_event(key::brake_right, kBrakeReleased);
 }
 
 void read_tailwheel_lock() {
@@ -111,7 +106,7 @@ void read_tailwheel_lock() {
 void set_tailwheel_lock_unless(int32_t wrong) {
   read_tailwheel_lock();
   if (tailwheel_lock_result == wrong) {
-    trigger_key_event(kTailwheelToggle, 0);
+    trigger_key_event(key::tailwheel_lock_toggle, 0);
     read_tailwheel_lock();
   }
 }
@@ -148,8 +143,8 @@ void write_stored_exponent() {
 
 void calibrate() {
   if (toe_brake_state < 2) {
-    trigger_key_event(kCalibrateOut1, 0);
-    trigger_key_event(kCalibrateOut2, 0);
+    trigger_key_event(key::calibrate_out_1, 0);
+    trigger_key_event(key::calibrate_out_2, 0);
     lookup_var(&deflection_1_var);
     lookup_var(&deflection_2_var);
     if (deflection_1_var.value > 0 && deflection_2_var.value > 0) {
@@ -159,14 +154,14 @@ void calibrate() {
     }
   }
   if (toe_brake_state == 2) {
-    trigger_key_event(kCalibrateCentre, 0);
+    trigger_key_event(key::calibrate_centre, 0);
     lookup_var(&deflection_1_var);
     lookup_var(&deflection_2_var);
     if (deflection_1_var.value == 0 && deflection_2_var.value == 0) toe_brake_state = 10;
   }
 }
 
-void toebrakes_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL toebrakes_service(GaugeHeader*, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInitialize:
       if (toe_brake_state < 0) read_stored_exponent();
@@ -189,16 +184,16 @@ void compute_brakes() {
   const double h = deflection_2_var.value;
   if (d < -kDeadZone1 || h < -kDeadZone2) {
     set_tailwheel_lock_unless(1);
-    if (brake_positive_var.value > 0) trigger_key_event(kBrakePositive, kBrakeReleased);
+    if (brake_right_var.value > 0) trigger_key_event(key::brake_right, kBrakeReleased);
     const int32_t level = kDeflection2Weight * h > d ? brake_level(d, deflection_1_max)
                                                      : brake_level(h, deflection_2_max);
-    trigger_key_event(kBrakeNegative, level);
+    trigger_key_event(key::brake_left, level);
   } else if (d > kDeadZone1 || h > kDeadZone2) {
     set_tailwheel_lock_unless(1);
-    if (brake_negative_var.value > 0) trigger_key_event(kBrakeNegative, kBrakeReleased);
+    if (brake_left_var.value > 0) trigger_key_event(key::brake_left, kBrakeReleased);
     const int32_t level = kDeflection2Weight * h < d ? brake_level(d, deflection_1_max)
                                                      : brake_level(h, deflection_2_max);
-    trigger_key_event(kBrakePositive, level);
+    trigger_key_event(key::brake_right, level);
   } else if (d != 0 || h != 0) {
     set_tailwheel_lock_unless(0);
     release_both();
@@ -207,29 +202,29 @@ void compute_brakes() {
 
 // Update callback of the carrier icon, whose token 60 the panel system has
 // refreshed. Always 1.0.
-double braking_update(Element* element) {
+double PANEL_CALL braking_update(Element* element) {
   if (toe_brake_state <= 9) return 1.0;
   if (element->source.token.value != 1.0) {
     // The brake levels of the last refresh, not refreshed here.
-    if ((brake_negative_var.value > 5 || brake_positive_var.value > 5) && toe_brake_hold == 0) {
+    if ((brake_left_var.value > 5 || brake_right_var.value > 5) && toe_brake_hold == 0) {
       release_both();
       toe_brake_hold = 1;
     }
     return 1.0;
   }
-  lookup_var(&brake_negative_var);
-  lookup_var(&brake_positive_var);
-  lookup_var(&suspension_var);
-  const bool suspended = suspension_var.value > 60;
-  const bool hold = (brake_negative_var.value > 5 && brake_positive_var.value > 5) || suspended;
+  lookup_var(&brake_left_var);
+  lookup_var(&brake_right_var);
+  lookup_var(&airspeed_var);
+  const bool suspended = airspeed_var.value > 60;
+  const bool hold = (brake_left_var.value > 5 && brake_right_var.value > 5) || suspended;
   if (hold) {
     if (toe_brake_hold == 0) {
       if (suspended) release_both();
       toe_brake_hold = 1;
     } else if (!suspended && toe_brake_state == 10) {
-      hold_brake_level = brake_negative_var.value;
+      hold_brake_level = brake_left_var.value;
       toe_brake_state = 11;
-    } else if (toe_brake_state == 11 && hold_brake_level > brake_negative_var.value) {
+    } else if (toe_brake_state == 11 && hold_brake_level > brake_left_var.value) {
       release_both();
       toe_brake_state = 10;
       toe_brake_hold = 0;
@@ -241,14 +236,16 @@ double braking_update(Element* element) {
   return 1.0;
 }
 
+// clang-format off
 constinit ElementChain toebrakes_chain{&toebrakes_gauge, {
-    static_image(3020, 0x1),            // 0: placeholder pixel
-    Element{.kind = ElementKind::Icon,  // 1: carrier of the braking logic
+    static_image(3020, kDrawTransparent),  // 0: placeholder pixel
+    Element{.kind = ElementKind::Icon,     // 1: carrier of the braking logic
             .resource_id = 3020,
-            .draw_flags = 0x40000002,
-            .source = {.token = {.id = 60}, .update = braking_update},
+            .draw_flags = kDrawErase | kDrawHidden,
+            .source = {.token = {.id = tok::controls_active}, .update = braking_update},
             .icon_mode = 1},
 }};
+// clang-format on
 static_assert(std::size(toebrakes_chain.elements) == kCarrier + 1);
 
 constexpr MouseRect kToebrakesMouse[] = {

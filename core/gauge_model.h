@@ -10,6 +10,17 @@
 #include <cstdint>
 #include <cstring>
 
+// The calling convention of every function that crosses the module boundary,
+// in either direction: the simulator is a 32-bit Windows program that calls
+// and is called with the convention of the system's own interfaces, and a
+// mismatch corrupts the stack at the first call. The record types name it, so
+// a callback written without it does not compile on that target.
+#if defined(_WIN32) && defined(__i386__)
+#define PANEL_CALL __stdcall
+#else
+#define PANEL_CALL
+#endif
+
 namespace panel {
 
 struct GaugeHeader;
@@ -36,6 +47,21 @@ inline constexpr uint32_t kDrawSmooth = 0x00000080;
 inline constexpr uint32_t kDrawNightLit = 0x00004000;
 inline constexpr uint32_t kDrawHidden = 0x40000000;
 
+// The combinations the gauges' records use; a record that starts hidden adds
+// kDrawHidden.
+// An image drawn over what is beneath, its transparent colour keyed out.
+inline constexpr uint32_t kDrawImage = kDrawErase | kDrawTransparent;  // 0x3
+// The same, lit by the panel lighting at night: faces, levers, switches.
+inline constexpr uint32_t kDrawLitImage = kDrawNightLit | kDrawImage;  // 0x4003
+// A needle or moving part that is also smoothed.
+inline constexpr uint32_t kDrawLitSmooth = kDrawLitImage | kDrawSmooth;  // 0x4083
+inline constexpr uint32_t kDrawSmoothImage = kDrawSmooth | kDrawImage;   // 0x83
+// Lamps and readouts, which shine by themselves at night.
+inline constexpr uint32_t kDrawBrightImage = kDrawBright | kDrawImage;  // 0x7
+// The two that most often start hidden.
+inline constexpr uint32_t kDrawLitHidden = kDrawLitImage | kDrawHidden;        // 0x40004003
+inline constexpr uint32_t kDrawBrightHidden = kDrawBrightImage | kDrawHidden;  // 0x40000007
+
 // Mouse flags of a clickable area: which pointer actions reach its handler.
 // The composite values in the gauges' data are ORs of these.
 inline constexpr uint32_t kMouseLeftSingle = 0x20000000;
@@ -43,6 +69,11 @@ inline constexpr uint32_t kMouseLeftDrag = 0x00800000;
 inline constexpr uint32_t kMouseDownRepeat = 0x00200000;
 inline constexpr uint32_t kMouseWheelUp = 0x00004000;
 inline constexpr uint32_t kMouseWheelDown = 0x00002000;
+// A click that keeps calling the handler for every move while the button is
+// held (levers, knobs, strips).
+inline constexpr uint32_t kMouseLeftDragging = kMouseLeftSingle | kMouseLeftDrag;  // 0x20800000
+// A click that the handler gets again at every tick while the button is held.
+inline constexpr uint32_t kMouseLeftRepeating = kMouseLeftSingle | kMouseDownRepeat;  // 0x20200000
 
 // Cursors.
 inline constexpr int32_t kCursorNone = -1;
@@ -56,7 +87,7 @@ inline constexpr uint32_t kGaugeHeaderVersionOld = 610;
 
 // ---- Module records ----------------------------------------------------------
 
-using ModuleRoutine = void (*)();
+using ModuleRoutine = void(PANEL_CALL*)();
 
 // Exported as `Linkage`.
 struct ModuleLinkage {
@@ -141,12 +172,18 @@ struct FailureEntry {
   uint32_t reserved = {};
 };
 
+// The failure lists several gauges' records share: the dial needles, the
+// fuel flow and fuel quantity gauges, and lamps, legends and pointers.
+inline constexpr FailureEntry kDialNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
+inline constexpr FailureEntry kFuelFailure[] = {{20, 2, 0}, {10, 2, 0}, {}};
+inline constexpr FailureEntry kLampFailure[] = {{20, 3, 0}, {}};
+
 // Element update callback (newer format): receives its element, returns the
 // value the element shows.
-using UpdateCallback = double (*)(Element*);
+using UpdateCallback = double(PANEL_CALL*)(Element*);
 // Element update callback of the oldest format: receives the token record of
 // the source it belongs to.
-using TokenUpdateCallback = double (*)(TokenRecord*);
+using TokenUpdateCallback = double(PANEL_CALL*)(TokenRecord*);
 
 // One value source of an element: a token record and the callback that turns
 // it into the element's value. Needles, strings and icons have one; sliders
@@ -155,8 +192,8 @@ struct ElementSource {
   TokenRecord token = {};
   UpdateCallback update = {};
   TokenUpdateCallback token_update = {};  // oldest format
-  double scale = {};    // sliders and sprites: pixels per unit of value
-  double minimum = {};  // moving images: the value range the strip spans
+  double scale = {};                      // sliders and sprites: pixels per unit of value
+  double minimum = {};                    // moving images: the value range the strip spans
   double maximum = {};
 };
 
@@ -218,9 +255,9 @@ enum class MouseKind : uint32_t {
 
 // A mouse handler gets the pointer relative to the top-left corner of the
 // child area that was hit and returns 0 or 1.
-using MouseHandler = int32_t (*)(PointerRecord*, uint32_t mouse_flags);
+using MouseHandler = int32_t(PANEL_CALL*)(PointerRecord*, uint32_t mouse_flags);
 // Argument callback of a formatted tooltip.
-using ArgumentCallback = double (*)(double token_value, const void* host_context);
+using ArgumentCallback = double(PANEL_CALL*)(double token_value, const void* host_context);
 
 struct PointerRecord {
   int32_t x = {};
@@ -253,9 +290,9 @@ struct MouseRect {
 
 // ---- Gauge records -------------------------------------------------------------
 
-using ServiceCallback = void (*)(GaugeHeader*, uint32_t phase, uint32_t extra);
-using GaugeRoutine = void (*)();
-using GaugeRoutineWord = void (*)(uint32_t);
+using ServiceCallback = void(PANEL_CALL*)(GaugeHeader*, uint32_t phase, uint32_t extra);
+using GaugeRoutine = void(PANEL_CALL*)();
+using GaugeRoutineWord = void(PANEL_CALL*)(uint32_t);
 
 struct GaugeHeader {
   uint32_t header_version = {};  // 800, or 610 for the oldest format

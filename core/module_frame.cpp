@@ -12,20 +12,22 @@ Element* first_gauge_background() {
 
 }  // namespace
 
-void module_init() {}
-void module_deinit() {}
+void PANEL_CALL module_init() {}
+void PANEL_CALL module_deinit() {}
 
-void gauge_table_query() { element_list_query(first_gauge_background()); }
-void gauge_table_install(uint32_t word) { element_list_install(first_gauge_background(), word); }
-void gauge_table_initialize() { element_list_initialize(first_gauge_background()); }
-void gauge_table_update() { element_list_update(first_gauge_background()); }
-void gauge_table_generate(uint32_t word) {
+void PANEL_CALL gauge_table_query() { element_list_query(first_gauge_background()); }
+void PANEL_CALL gauge_table_install(uint32_t word) {
+  element_list_install(first_gauge_background(), word);
+}
+void PANEL_CALL gauge_table_initialize() { element_list_initialize(first_gauge_background()); }
+void PANEL_CALL gauge_table_update() { element_list_update(first_gauge_background()); }
+void PANEL_CALL gauge_table_generate(uint32_t word) {
   element_list_generate(first_gauge_background(), word);
 }
-void gauge_table_draw() { element_list_draw(first_gauge_background()); }
-void gauge_table_kill() { element_list_kill(first_gauge_background()); }
+void PANEL_CALL gauge_table_draw() { element_list_draw(first_gauge_background()); }
+void PANEL_CALL gauge_table_kill() { element_list_kill(first_gauge_background()); }
 
-void no_service(GaugeHeader*, uint32_t, uint32_t) {}
+void PANEL_CALL no_service(GaugeHeader*, uint32_t, uint32_t) {}
 
 Element* find_element(Element* start, uint32_t index) {
   Element* current = start;

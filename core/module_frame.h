@@ -17,22 +17,22 @@ extern panel::ImportEntry ImportTable[2];
 namespace panel {
 
 // Module init and deinit: nothing to set up or tear down.
-void module_init();
-void module_deinit();
+void PANEL_CALL module_init();
+void PANEL_CALL module_deinit();
 
 // Gauge-table routines of a newer-format module. Whichever gauge record they
 // are taken from, they act on the background element of the first gauge in
 // the module's gauge list.
-void gauge_table_query();
-void gauge_table_install(uint32_t word);
-void gauge_table_initialize();
-void gauge_table_update();
-void gauge_table_generate(uint32_t word);
-void gauge_table_draw();
-void gauge_table_kill();
+void PANEL_CALL gauge_table_query();
+void PANEL_CALL gauge_table_install(uint32_t word);
+void PANEL_CALL gauge_table_initialize();
+void PANEL_CALL gauge_table_update();
+void PANEL_CALL gauge_table_generate(uint32_t word);
+void PANEL_CALL gauge_table_draw();
+void PANEL_CALL gauge_table_kill();
 
 // Service callback of gauges that act on no phase.
-void no_service(GaugeHeader* gauge, uint32_t phase, uint32_t extra);
+void PANEL_CALL no_service(GaugeHeader* gauge, uint32_t phase, uint32_t extra);
 
 // The element `index` steps down the chain from `start` (0 = start itself),
 // or null when the chain ends first or there is no start.
@@ -47,6 +47,14 @@ inline void hide_element(Element* background, uint32_t index) {
 }
 inline void show_element(Element* background, uint32_t index) {
   clear_element_flags(background, index, kDrawHidden);
+}
+// Shows element `index` while `shown` holds and hides it otherwise.
+inline void show_element_if(Element* background, uint32_t index, bool shown) {
+  if (shown) {
+    show_element(background, index);
+  } else {
+    hide_element(background, index);
+  }
 }
 
 // Plays a short wave file asynchronously by name, such as

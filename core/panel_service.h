@@ -12,7 +12,7 @@
 
 namespace panel {
 
-using ServiceSlot = void (*)();
+using ServiceSlot = void(PANEL_CALL*)();
 
 inline constexpr uint32_t kServiceTableBytes = 0x140;
 
@@ -33,24 +33,25 @@ struct ServiceOp {
 };
 
 namespace op {
-using ElementListQuery = ServiceOp<0x60, void (*)(Element*)>;
-using ElementListInstall = ServiceOp<0x64, void (*)(Element*, uint32_t)>;
-using ElementListInitialize = ServiceOp<0x68, void (*)(Element*)>;
-using ElementListUpdate = ServiceOp<0x6c, void (*)(Element*)>;
-using ElementListGenerate = ServiceOp<0x70, void (*)(Element*, uint32_t)>;
-using ElementListDraw = ServiceOp<0x74, void (*)(Element*)>;
-using ElementListKill = ServiceOp<0x7c, void (*)(Element*)>;
-using MouseListInstall = ServiceOp<0x80, void (*)(const MouseRect*, GaugeHeader*, PixelSize)>;
-using MouseListRegister = ServiceOp<0x84, void (*)(const MouseRect*, GaugeHeader*)>;
-using MouseListUnregister = ServiceOp<0x88, void (*)(const MouseRect*, GaugeHeader*)>;
-using TriggerKeyEvent = ServiceOp<0x90, void (*)(KeyEventId, int32_t)>;
-using InitializeVar = ServiceOp<0x98, void (*)(TokenRecord*)>;
-using LookupVar = ServiceOp<0xa0, void (*)(TokenRecord*)>;
+using ElementListQuery = ServiceOp<0x60, void(PANEL_CALL*)(Element*)>;
+using ElementListInstall = ServiceOp<0x64, void(PANEL_CALL*)(Element*, uint32_t)>;
+using ElementListInitialize = ServiceOp<0x68, void(PANEL_CALL*)(Element*)>;
+using ElementListUpdate = ServiceOp<0x6c, void(PANEL_CALL*)(Element*)>;
+using ElementListGenerate = ServiceOp<0x70, void(PANEL_CALL*)(Element*, uint32_t)>;
+using ElementListDraw = ServiceOp<0x74, void(PANEL_CALL*)(Element*)>;
+using ElementListKill = ServiceOp<0x7c, void(PANEL_CALL*)(Element*)>;
+using MouseListInstall =
+    ServiceOp<0x80, void(PANEL_CALL*)(const MouseRect*, GaugeHeader*, PixelSize)>;
+using MouseListRegister = ServiceOp<0x84, void(PANEL_CALL*)(const MouseRect*, GaugeHeader*)>;
+using MouseListUnregister = ServiceOp<0x88, void(PANEL_CALL*)(const MouseRect*, GaugeHeader*)>;
+using TriggerKeyEvent = ServiceOp<0x90, void(PANEL_CALL*)(KeyEventId, int32_t)>;
+using InitializeVar = ServiceOp<0x98, void(PANEL_CALL*)(TokenRecord*)>;
+using LookupVar = ServiceOp<0xa0, void(PANEL_CALL*)(TokenRecord*)>;
 // expression, float result (or null), integer result (or null), text result
 // (always null in this system)
 using ExecuteCalculatorCode =
-    ServiceOp<0x114, void (*)(const char*, double*, int32_t*, const char**)>;
-using PostKeyEvent = ServiceOp<0x13c, void (*)(KeyEventId, int32_t)>;
+    ServiceOp<0x114, void(PANEL_CALL*)(const char*, double*, int32_t*, const char**)>;
+using PostKeyEvent = ServiceOp<0x13c, void(PANEL_CALL*)(KeyEventId, int32_t)>;
 }  // namespace op
 
 // Typed access to a filled table. Slots hold the operation's own function

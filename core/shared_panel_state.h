@@ -39,29 +39,32 @@ extern uint8_t flap_command;
 extern uint8_t oil_light_state_left;
 extern uint8_t oil_light_state_right;
 
-// Shared token records.
-extern panel::TokenRecord panel_power_var;           // 769: powered means exactly 1.0
-extern panel::TokenRecord engine_running_left_var;   // 131
-extern panel::TokenRecord engine_running_right_var;  // 166
-extern panel::TokenRecord power_lever_left_var;      // 128: −4920 to 16384
-extern panel::TokenRecord power_lever_right_var;     // 163
-extern panel::TokenRecord condition_lever_left_var;  // 130: 0 or 164 at the detents
-extern panel::TokenRecord condition_lever_right_var; // 165
-extern panel::TokenRecord gas_generator_left_var;    // 624: percent
-extern panel::TokenRecord gas_generator_right_var;   // 643
+// Shared token records, each of the token of its name in core/sim_ids.h
+// (number beside it).
+// clang-format off
+extern panel::TokenRecord panel_power_var;              // 769: powered means exactly 1.0
+extern panel::TokenRecord engine_running_left_var;      // 131
+extern panel::TokenRecord engine_running_right_var;     // 166
+extern panel::TokenRecord power_lever_left_var;         // 128: −4920 to 16384
+extern panel::TokenRecord power_lever_right_var;        // 163
+extern panel::TokenRecord condition_lever_left_var;     // 130: 0 or 164 at the detents
+extern panel::TokenRecord condition_lever_right_var;    // 165
+extern panel::TokenRecord gas_generator_left_var;       // 624: percent
+extern panel::TokenRecord gas_generator_right_var;      // 643
 extern panel::TokenRecord start_condition_a_left_var;   // 563
 extern panel::TokenRecord start_condition_a_right_var;  // 573
-extern panel::TokenRecord start_condition_b_left_var;   // 639
-extern panel::TokenRecord start_condition_b_right_var;  // 658
+extern panel::TokenRecord fuel_pressure_left_var;       // 639: the ITT's start condition B
+extern panel::TokenRecord fuel_pressure_right_var;      // 658
 extern panel::TokenRecord engine_event_guard_left_var;  // 564: engine events only while 0
 extern panel::TokenRecord engine_event_guard_right_var; // 574
-extern panel::TokenRecord warning_pacer_var;         // 604: paces the master warning
-extern panel::TokenRecord tank_selector_1_var;       // 307: engine-1 tank selector code
-extern panel::TokenRecord tank_selector_2_var;       // 906: engine-2 tank selector code
-extern panel::TokenRecord crossfeed_var;             // 308: read as an integer
-extern panel::TokenRecord boost_pump2_left_var;      // 891
-extern panel::TokenRecord boost_pump2_right_var;     // 892
-extern panel::TokenRecord main_tank_left_var;        // 291: 8388608 = full
-extern panel::TokenRecord main_tank_right_var;       // 297
+extern panel::TokenRecord warning_pacer_var;            // 604: paces the master warning
+extern panel::TokenRecord tank_selector_1_var;          // 307: engine-1 tank selector code
+extern panel::TokenRecord tank_selector_2_var;          // 906: engine-2 tank selector code
+extern panel::TokenRecord crossfeed_var;                // 308: read as an integer
+extern panel::TokenRecord boost_pump_2_left_var;        // 891
+extern panel::TokenRecord boost_pump_2_right_var;       // 892
+extern panel::TokenRecord main_tank_left_var;           // 291: 8388608 = full
+extern panel::TokenRecord main_tank_right_var;          // 297
+// clang-format on
 
 }  // namespace vintra

@@ -21,6 +21,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
@@ -28,6 +29,7 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // Displayed fuel flow in pounds per hour; also the tooltip's reading.
 double fuel_flow_display_left = 0;
@@ -35,11 +37,11 @@ double fuel_flow_display_right = 0;
 // Displayed torque in lb ft; also the tooltip's reading.
 double torque_display_left = 0;
 double torque_display_right = 0;
-// 1 from a power loss until the needle has climbed back, 0 otherwise (Q).
+// 1 from a power loss until the needle has climbed back, 0 otherwise.
 int32_t torque_power_state_left = 0;
 int32_t torque_power_state_right = 0;
 // Ticks spent above 1400 in the current over-torque, or the latch value once
-// the limit was reached (A).
+// the limit was reached.
 double overtorque_count_left = 0;
 double overtorque_count_right = 0;
 
@@ -48,6 +50,7 @@ constexpr double kFuelFlowGlide = 11;     // the gap closes by 1/11 a tick
 constexpr double kFuelFlowDialTop = 500;  // pounds per hour
 constexpr double kTorqueStep = 35;        // lb ft a tick, sinking and climbing
 constexpr double kTorqueLowerStop = -100;
+constexpr int32_t kTorqueUnpowered = 1;
 constexpr double kOverTorque = 1400;
 constexpr const char* kOverTorqueSound = "Sound\\smblylnd.wav";
 
@@ -55,17 +58,17 @@ struct TorqueSide {
   double& display;
   int32_t& power_state;
   double& overtorque_count;
-  double limit_constant;  // K: ticks allowed are K over the excess above 1400
-  double latch;           // above K, so the reset rule never clears it
+  double limit_constant;  // ticks allowed are this over the excess above 1400
+  double latch;           // above the limit constant: the reset never clears it
   TokenRecord& event_guard;
   KeyEventId engine_event;
 };
 
-TorqueSide kTorqueSides[2] = {
+const TorqueSide kTorqueSides[2] = {
     {torque_display_left, torque_power_state_left, overtorque_count_left, 54000, 55000,
-     engine_event_guard_left_var, 66313},
+     engine_event_guard_left_var, key::engine_fire_left},
     {torque_display_right, torque_power_state_right, overtorque_count_right, 48600, 49000,
-     engine_event_guard_right_var, 66314},
+     engine_event_guard_right_var, key::engine_fire_right},
 };
 
 double* const kFuelFlowDisplays[2] = {&fuel_flow_display_left, &fuel_flow_display_right};
@@ -83,12 +86,10 @@ constexpr NonlinearityEntry kTorqueTable[] = {
 };
 static_assert(kTorqueTable[0].value == kTorqueLowerStop);
 
-constexpr FailureEntry kFuelFlowFailure[] = {{20, 2, 0}, {10, 2, 0}, {}};
-constexpr FailureEntry kLeftTorqueFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
 constexpr FailureEntry kRightTorqueFailure[] = {{2, 2, 0}, {}};
 
 template <int S>
-double fuel_flow_update(Element* element) {
+double PANEL_CALL fuel_flow_update(Element* element) {
   double& d = *kFuelFlowDisplays[S];
   const double v = element->source.token.value;
   if (v > d - kFuelFlowSnap && v < d + kFuelFlowSnap) {
@@ -101,10 +102,10 @@ double fuel_flow_update(Element* element) {
   return d;
 }
 
-// Counts a tick above 1400 against the limit K / excess; on reaching it
-// plays the warning sound (not again while the count stays latched) and
-// latches. At or below 1400 an unfinished count is cleared.
-void watch_overtorque(TorqueSide& s, double v) {
+// Counts a tick above 1400 against the limit (limit constant / excess); on
+// reaching it plays the warning sound (not again while the count stays
+// latched) and latches. At or below 1400 an unfinished count is cleared.
+void watch_overtorque(const TorqueSide& s, double v) {
   double& a = s.overtorque_count;
   if (v > kOverTorque) {
     if (s.limit_constant / (v - kOverTorque) > a) {
@@ -119,31 +120,20 @@ void watch_overtorque(TorqueSide& s, double v) {
 }
 
 template <int S>
-double torque_update(Element* element) {
-  TorqueSide& s = kTorqueSides[S];
+double PANEL_CALL torque_update(Element* element) {
+  const TorqueSide& s = kTorqueSides[S];
   const double v = element->source.token.value;
   lookup_var(&panel_power_var);
-  if (panel_power_var.value == 1.0) {
-    if (s.power_state == 0) {
-      s.display = v;
-    } else if (v - kTorqueStep > s.display) {
-      s.display += kTorqueStep;
-    } else {
-      s.power_state = 0;  // climbed back: follows v from the next tick
-    }
-  } else {
-    s.power_state = 1;
-    if (s.display > kTorqueLowerStop) s.display -= kTorqueStep;
-  }
-  if (s.display < kTorqueLowerStop) s.display = kTorqueLowerStop;
+  powered_needle(s.display, s.power_state, kTorqueUnpowered, panel_power_var.value == 1.0, v,
+                 kTorqueStep, kTorqueLowerStop);
   watch_overtorque(s, v);
   return s.display;
 }
 
 template <int S>
-void torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
-  TorqueSide& s = kTorqueSides[S];
+  const TorqueSide& s = kTorqueSides[S];
   if (s.overtorque_count > s.limit_constant) {
     lookup_var(&s.event_guard);
     if (s.event_guard.value == 0) trigger_key_event(s.engine_event, 0);
@@ -151,12 +141,12 @@ void torque_service(GaugeHeader*, uint32_t phase, uint32_t) {
 }
 
 template <int S>
-double fuel_flow_reading(double, const void*) {
+double PANEL_CALL fuel_flow_reading(double, const void*) {
   return *kFuelFlowDisplays[S];
 }
 
 template <int S>
-double torque_reading(double, const void*) {
+double PANEL_CALL torque_reading(double, const void*) {
   return kTorqueSides[S].display;
 }
 
@@ -176,7 +166,7 @@ constexpr DialMouse kRightTorqueMouse =
 
 template <int S>
 constexpr Element fuel_flow_needle(uint32_t token) {
-  return dial_needle({151, 150}, token, fuel_flow_update<S>, kFuelFlowTable, kFuelFlowFailure);
+  return dial_needle({151, 150}, token, fuel_flow_update<S>, kFuelFlowTable, kFuelFailure);
 }
 
 template <int S>
@@ -184,22 +174,24 @@ constexpr Element torque_needle(uint32_t token, const FailureEntry* failure) {
   return dial_needle({150, 150}, token, torque_update<S>, kTorqueTable, failure);
 }
 
+// clang-format off
 constinit ElementChain left_ff_chain{&left_ff_gauge, {
-    static_image(2098, 0x4003),  // 0: dial face
-    fuel_flow_needle<0>(421),    // 1: needle
+    static_image(2098, kDrawLitImage),             // 0: dial face
+    fuel_flow_needle<0>(tok::fuel_flow_left_pph),  // 1: needle
 }};
 constinit ElementChain right_ff_chain{&right_ff_gauge, {
-    static_image(2098, 0x4003),
-    fuel_flow_needle<1>(460),
+    static_image(2098, kDrawLitImage),
+    fuel_flow_needle<1>(tok::fuel_flow_right_pph),
 }};
 constinit ElementChain left_torque_chain{&left_torque_gauge, {
-    static_image(3004, 0x4003),                 // 0: dial face
-    torque_needle<0>(140, kLeftTorqueFailure),  // 1: needle
+    static_image(3004, kDrawLitImage),                            // 0: dial face
+    torque_needle<0>(tok::torque_left_lbft, kDialNeedleFailure),  // 1: needle
 }};
 constinit ElementChain right_torque_chain{&right_torque_gauge, {
-    static_image(3004, 0x4003),
-    torque_needle<1>(175, kRightTorqueFailure),
+    static_image(3004, kDrawLitImage),
+    torque_needle<1>(tok::torque_right_lbft, kRightTorqueFailure),
 }};
+// clang-format on
 
 }  // namespace
 

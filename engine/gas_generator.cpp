@@ -17,6 +17,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
@@ -24,11 +25,12 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
-// Displayed Ng in percent (D); also the tooltip's reading.
+// Displayed Ng in percent; also the tooltip's reading.
 double ng_display_left = 0;
 double ng_display_right = 0;
-// -1 from a power loss until the needle has climbed back, 0 otherwise (S).
+// -1 from a power loss until the needle has climbed back, 0 otherwise.
 int16_t ng_power_state_left = 0;
 int16_t ng_power_state_right = 0;
 
@@ -44,9 +46,10 @@ struct NgSide {
   KeyEventId condition_lever_event;
 };
 
-NgSide kSides[2] = {
-    {ng_display_left, ng_power_state_left, condition_lever_left_var, 65919},
-    {ng_display_right, ng_power_state_right, condition_lever_right_var, 65920},
+const NgSide kSides[2] = {
+    {ng_display_left, ng_power_state_left, condition_lever_left_var, key::condition_lever_left_set},
+    {ng_display_right, ng_power_state_right, condition_lever_right_var,
+     key::condition_lever_right_set},
 };
 
 constexpr NonlinearityEntry kNgTable[] = {
@@ -55,39 +58,24 @@ constexpr NonlinearityEntry kNgTable[] = {
 };
 static_assert(kNgTable[0].value == kLowerStop, "the table starts at the needle's lower stop");
 
-constexpr FailureEntry kNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
-
 template <int S>
-double needle_update(Element* element) {
-  NgSide& s = kSides[S];
-  const double v = element->source.token.value;
+double PANEL_CALL needle_update(Element* element) {
+  const NgSide& s = kSides[S];
   lookup_var(&panel_power_var);
-  if (panel_power_var.value == 1.0) {
-    if (s.power_state != kUnpowered) {
-      s.display = v;
-    } else if (v - kStep > s.display) {
-      s.display += kStep;
-    } else {
-      s.power_state = 0;  // climbed back: follows v from the next tick
-    }
-  } else {
-    s.power_state = kUnpowered;
-    if (s.display > kLowerStop) s.display -= kStep;
-  }
-  if (s.display < kLowerStop) s.display = kLowerStop;
-  return s.display;
+  return powered_needle(s.display, s.power_state, kUnpowered, panel_power_var.value == 1.0,
+                        element->source.token.value, kStep, kLowerStop);
 }
 
 template <int S>
-void service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
-  NgSide& s = kSides[S];
+  const NgSide& s = kSides[S];
   if (s.condition_lever.value > kRunDetent)
     post_key_event(s.condition_lever_event, key_value(kRunDetent));
 }
 
 template <int S>
-double tooltip_reading(double, const void*) {
+double PANEL_CALL tooltip_reading(double, const void*) {
   return kSides[S].display;
 }
 
@@ -100,17 +88,19 @@ constexpr DialMouse kRightMouse =
 
 template <int S>
 constexpr Element ng_needle(uint32_t token) {
-  return dial_needle({150, 150}, token, needle_update<S>, kNgTable, kNeedleFailure);
+  return dial_needle({150, 150}, token, needle_update<S>, kNgTable, kDialNeedleFailure);
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_ng_gauge, {
-    static_image(1084, 0x4003),  // 0: dial face
-    ng_needle<0>(624),           // 1: needle
+    static_image(1084, kDrawLitImage),          // 0: dial face
+    ng_needle<0>(tok::gas_generator_left_pct),  // 1: needle
 }};
 constinit ElementChain right_chain{&right_ng_gauge, {
-    static_image(1084, 0x4003),
-    ng_needle<1>(643),
+    static_image(1084, kDrawLitImage),
+    ng_needle<1>(tok::gas_generator_right_pct),
 }};
+// clang-format on
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
@@ -32,22 +33,24 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
-// Displayed ITT in °C (D); also the tooltip's reading.
+// Displayed ITT in °C; also the tooltip's reading.
 double itt_display_left = 0;
 double itt_display_right = 0;
-// Highest displayed value of the current start transient (P).
+// Highest displayed value of the current start transient, °C.
 double itt_peak_left = 0;
 double itt_peak_right = 0;
-// 1 once the display has fallen below the peak (F).
+// 1 once the display has fallen below the peak.
 int32_t itt_peak_passed_left = 0;
 int32_t itt_peak_passed_right = 0;
-// S: -1 while unpowered and until the needle has climbed back; 0 idle; 1
-// start transient armed; counts up by one every tick shown above 1085 °C, in
-// 8 bits, so that 127 + 1 gives -128.
+// The needle's state: -1 while unpowered and until the needle has climbed
+// back; 0 idle; 1 start transient armed; counts up by one every tick shown
+// above 1085 °C, in 8 bits, so that 127 + 1 gives -128.
 int8_t itt_state_left = 0;
 int8_t itt_state_right = 0;
-// Start factor (M); 1.0 means no transient.
+// Start factor: the light-off shows the simulator's temperature times this;
+// 1.0 means no transient.
 double itt_start_factor_left = 1.0;
 double itt_start_factor_right = 1.0;
 // Ticks of the left gauge's pre-update phase, counted up to 180 and read by
@@ -80,23 +83,21 @@ struct IttSide {
   KeyEventId engine_event;
 };
 
-IttSide kSides[2] = {
+const IttSide kSides[2] = {
     {itt_display_left, itt_peak_left, itt_peak_passed_left, itt_state_left, itt_start_factor_left,
      fire_warning_left, gas_generator_left_var, condition_lever_left_var, power_lever_left_var,
-     engine_running_left_var, start_condition_a_left_var, start_condition_b_left_var,
-     engine_event_guard_left_var, 66313},
+     engine_running_left_var, start_condition_a_left_var, fuel_pressure_left_var,
+     engine_event_guard_left_var, key::engine_fire_left},
     {itt_display_right, itt_peak_right, itt_peak_passed_right, itt_state_right,
      itt_start_factor_right, fire_warning_right, gas_generator_right_var, condition_lever_right_var,
      power_lever_right_var, engine_running_right_var, start_condition_a_right_var,
-     start_condition_b_right_var, engine_event_guard_right_var, 66314},
+     fuel_pressure_right_var, engine_event_guard_right_var, key::engine_fire_right},
 };
 
 constexpr NonlinearityEntry kIttTable[] = {
     {{174, 270}, 0, 0}, {{150, 280}, 200, 0}, {{51, 233}, 400, 0},  {{22, 128}, 600, 0},
     {{85, 37}, 800, 0}, {{195, 28}, 1000, 0}, {{271, 90}, 1200, 0},
 };
-
-constexpr FailureEntry kNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
 
 // The simulator gives the temperature in degrees Rankine. The gauge has
 // always converted with the factor 0.5555556, not 5/9; the few hundredths of
@@ -110,7 +111,7 @@ int8_t count_up(int8_t state) { return static_cast<int8_t>(static_cast<uint8_t>(
 // After the peak, or once a fuel cut has abandoned the start: the display
 // decays by 5 °C a tick while it is 10 or more above the simulator's value;
 // within 10 of it the transient is over.
-void decay_or_end_transient(IttSide& s, double t) {
+void decay_or_end_transient(const IttSide& s, double t) {
   if (s.display >= t + 10) {
     s.display -= 5;
   } else {
@@ -118,7 +119,7 @@ void decay_or_end_transient(IttSide& s, double t) {
   }
 }
 
-void abandon_transient(IttSide& s, double t) {
+void abandon_transient(const IttSide& s, double t) {
   s.peak = 0;
   s.peak_passed = 0;
   s.state = 0;
@@ -126,7 +127,7 @@ void abandon_transient(IttSide& s, double t) {
 }
 
 // Tracks the peak of the light-off: the first tick below it marks it passed.
-void track_peak(IttSide& s) {
+void track_peak(const IttSide& s) {
   if (s.display < s.peak) {
     s.peak_passed = 1;
   } else {
@@ -135,11 +136,12 @@ void track_peak(IttSide& s) {
 }
 
 // Gas generator above 50 %: the engine runs.
-void running(IttSide& s, double t, double condition) {
+void running(const IttSide& s, double t, double condition) {
   if (s.start_factor == 1.0 && s.state != kUnpowered) {
     s.display = t;
   } else if (s.state == kUnpowered) {
-    // Power has come back: climb by 30 a tick until within 60 of T.
+    // Power has come back: climb by 30 a tick until within 60 of the
+    // simulator's temperature t.
     if (s.display <= t - 60) {
       s.display += 30;
     } else {
@@ -156,7 +158,7 @@ void running(IttSide& s, double t, double condition) {
 }
 
 // Gas generator between 10 and 50 %: the engine accelerates through light-off.
-void accelerating(IttSide& s, double t, double condition) {
+void accelerating(const IttSide& s, double t, double condition) {
   lookup_var(&s.power_lever);
   lookup_var(&s.engine_running);
   const double lever = s.power_lever.value;
@@ -183,9 +185,10 @@ void accelerating(IttSide& s, double t, double condition) {
   }
 }
 
-// Gas generator at 10 % or less, before light-off: the display is T, and an
-// armed start fixes the factor of the light-off to come.
-void before_light_off(IttSide& s, double t, double gas_generator) {
+// Gas generator at 10 % or less, before light-off: the display is the
+// simulator's temperature t, and an armed start fixes the factor of the
+// light-off to come.
+void before_light_off(const IttSide& s, double t, double gas_generator) {
   s.display = t;
   lookup_var(&s.condition_lever);
   lookup_var(&s.start_condition_a);
@@ -213,8 +216,8 @@ void before_light_off(IttSide& s, double t, double gas_generator) {
 }
 
 template <int S>
-double needle_update(Element* element) {
-  IttSide& s = kSides[S];
+double PANEL_CALL needle_update(Element* element) {
+  const IttSide& s = kSides[S];
   const double t = celsius_from_rankine(element->source.token.value);
   lookup_var(&panel_power_var);
   if (panel_power_var.value != 1.0) {
@@ -243,13 +246,13 @@ double needle_update(Element* element) {
 // Raises the side's fire warning and, while the guard reads 0, sends the
 // engine event; on every tick while the over-temperature count stands at 18
 // or more.
-void raise_fire_warning(IttSide& s) {
+void raise_fire_warning(const IttSide& s) {
   s.fire_warning = 1;
   lookup_var(&s.event_guard);
   if (s.event_guard.value == 0) trigger_key_event(s.engine_event, 0);
 }
 
-void left_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL left_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   if (itt_settle_counter < kSettleTicks) {
     ++itt_settle_counter;
@@ -260,41 +263,40 @@ void left_service(GaugeHeader*, uint32_t phase, uint32_t) {
 
 // The right gauge keeps no counter of its own: alone on a panel it never
 // raises its warning.
-void right_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL right_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   if (itt_state_right < kFireCount || itt_settle_counter < kSettleTicks) return;
   raise_fire_warning(kSides[1]);
 }
 
 template <int S>
-double tooltip_reading(double, const void*) {
+double PANEL_CALL tooltip_reading(double, const void*) {
   return kSides[S].display;
 }
 
 constexpr MouseArgument kLeftArgs[] = {{.token = 0, .callback = tooltip_reading<0>}, {}};
 constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_reading<1>}, {}};
 
-// The degree sign is the single byte 0xB0 of the Windows-1252 code page.
-constexpr DialMouse kLeftMouse = dial_tooltip("Left ITT Indicator (%1!d! \xB0"
-                                              "C)",
-                                              kLeftArgs);
-constexpr DialMouse kRightMouse = dial_tooltip("Right ITT Indicator (%1!d! \xB0"
-                                               "C)",
-                                               kRightArgs);
+// The degree sign is the single byte 0xB0 (octal 260) of the Windows-1252
+// code page.
+constexpr DialMouse kLeftMouse = dial_tooltip("Left ITT Indicator (%1!d! \260C)", kLeftArgs);
+constexpr DialMouse kRightMouse = dial_tooltip("Right ITT Indicator (%1!d! \260C)", kRightArgs);
 
 template <int S>
 constexpr Element itt_needle(uint32_t token) {
-  return dial_needle({150, 150}, token, needle_update<S>, kIttTable, kNeedleFailure);
+  return dial_needle({150, 150}, token, needle_update<S>, kIttTable, kDialNeedleFailure);
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_itt_gauge, {
-    static_image(1078, 0x4003),  // 0: dial face
-    itt_needle<0>(631),          // 1: needle
+    static_image(1078, kDrawLitImage),  // 0: dial face
+    itt_needle<0>(tok::itt_left_degR),  // 1: needle
 }};
 constinit ElementChain right_chain{&right_itt_gauge, {
-    static_image(1078, 0x4003),
-    itt_needle<1>(650),
+    static_image(1078, kDrawLitImage),
+    itt_needle<1>(tok::itt_right_degR),
 }};
+// clang-format on
 
 }  // namespace
 

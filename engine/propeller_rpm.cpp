@@ -12,6 +12,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "engine/engine_dial.h"
 #include "modules/vintra_v2_gauges.h"
 
@@ -19,14 +20,15 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // RPM shown by needle, readout and tooltip; written only by the needle.
 uint16_t prop_rpm_readout_left = 0;
 uint16_t prop_rpm_readout_right = 0;
 
 // Tested while the engine is not running: above zero lets the readout creep up.
-TokenRecord creep_left_var = {.id = 401};
-TokenRecord creep_right_var = {.id = 440};
+TokenRecord rpm_creep_left_var = {.id = tok::rpm_creep_left};
+TokenRecord rpm_creep_right_var = {.id = tok::rpm_creep_right};
 
 struct RpmSide {
   uint16_t& readout;
@@ -34,18 +36,17 @@ struct RpmSide {
   TokenRecord& creep;
 };
 
-RpmSide kSides[2] = {
-    {prop_rpm_readout_left, engine_running_left_var, creep_left_var},
-    {prop_rpm_readout_right, engine_running_right_var, creep_right_var},
+const RpmSide kSides[2] = {
+    {prop_rpm_readout_left, engine_running_left_var, rpm_creep_left_var},
+    {prop_rpm_readout_right, engine_running_right_var, rpm_creep_right_var},
 };
 
 constexpr NonlinearityEntry kRpmTable[] = {
-    {{33, 195}, 0, 0},    {{32, 106}, 400, 0},  {{89, 39}, 800, 0},   {{108, 29}, 900, 0},
+    {{33, 195}, 0, 0},    {{32, 106}, 400, 0},  {{89, 39}, 800, 0},    {{108, 29}, 900, 0},
     {{129, 24}, 1000, 0}, {{214, 39}, 1400, 0}, {{275, 128}, 1900, 0}, {{269, 195}, 2200, 0},
 };
 
 constexpr FailureEntry kStringFailure[] = {{20, 3, 0}, {2, 3, 0}, {}};
-constexpr FailureEntry kNeedleFailure[] = {{20, 2, 0}, {2, 2, 0}, {}};
 
 constexpr StringParams kReadoutString = {
     .box_width = 150,
@@ -65,7 +66,7 @@ constexpr StringParams kReadoutString = {
 // instead of wrapping round to 65000-odd, and a value beyond 65535 holds there.
 uint16_t to_readout(double rpm) { return saturating_truncate<uint16_t>(rpm); }
 
-uint16_t next_readout(RpmSide& side, double v) {
+uint16_t next_readout(const RpmSide& side, double v) {
   const uint16_t r = side.readout;
   if (v >= 400) return to_readout(v);
   if (v <= 0) return r > v + 50 ? to_readout(r - 50.0) : to_readout(v);
@@ -77,7 +78,7 @@ uint16_t next_readout(RpmSide& side, double v) {
 }
 
 template <int S>
-double needle_update(Element* element) {
+double PANEL_CALL needle_update(Element* element) {
   kSides[S].readout = next_readout(kSides[S], element->source.token.value);
   return kSides[S].readout;
 }
@@ -90,7 +91,7 @@ double needle_update(Element* element) {
 constexpr const char* kReadoutFormat = "%0004d";
 
 template <int S>
-double string_update(Element* element) {
+double PANEL_CALL string_update(Element* element) {
   const int readout = kSides[S].readout;
   if (element->text != nullptr && element->text_capacity > 0) {
     std::snprintf(element->text, element->text_capacity, kReadoutFormat, readout);
@@ -100,7 +101,7 @@ double string_update(Element* element) {
 #pragma GCC diagnostic pop
 
 template <int S>
-double tooltip_readout(double, const void*) {
+double PANEL_CALL tooltip_readout(double, const void*) {
   return kSides[S].readout;
 }
 
@@ -110,9 +111,7 @@ constexpr MouseArgument kRightArgs[] = {{.token = 0, .callback = tooltip_readout
 constexpr DialMouse kLeftMouse = dial_tooltip("Left Prop RPM Indicator (%1!d! RPM)", kLeftArgs);
 constexpr DialMouse kRightMouse = dial_tooltip("Right Prop RPM Indicator (%1!d! RPM)", kRightArgs);
 
-constexpr Element rpm_background() {
-  return static_image(1072, 0x4003);
-}
+constexpr Element rpm_background() { return static_image(1072, kDrawLitImage); }
 
 template <int S>
 constexpr Element rpm_readout(uint32_t token) {
@@ -120,26 +119,28 @@ constexpr Element rpm_readout(uint32_t token) {
           .resource_id = -1,
           .position = {80, 195},
           .failure = kStringFailure,
-          .draw_flags = 0x7,
+          .draw_flags = kDrawBrightImage,
           .source = {.token = {.id = token}, .update = string_update<S>},
           .string = kReadoutString};
 }
 
 template <int S>
 constexpr Element rpm_needle(uint32_t token) {
-  return dial_needle({152, 151}, token, needle_update<S>, kRpmTable, kNeedleFailure);
+  return dial_needle({152, 151}, token, needle_update<S>, kRpmTable, kDialNeedleFailure);
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_rpm_gauge, {
-    rpm_background(),     // 0: dial face
-    rpm_readout<0>(700),  // 1: digital readout
-    rpm_needle<0>(700),   // 2: needle
+    rpm_background(),                          // 0: dial face
+    rpm_readout<0>(tok::prop_speed_left_rpm),  // 1: digital readout
+    rpm_needle<0>(tok::prop_speed_left_rpm),   // 2: needle
 }};
 constinit ElementChain right_chain{&right_rpm_gauge, {
     rpm_background(),
-    rpm_readout<1>(708),
-    rpm_needle<1>(708),
+    rpm_readout<1>(tok::prop_speed_right_rpm),
+    rpm_needle<1>(tok::prop_speed_right_rpm),
 }};
+// clang-format on
 
 }  // namespace
 

@@ -28,11 +28,13 @@
 // records.
 #include "fuel/fuel_panel.h"
 
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra::fuel_panel {
 
 using namespace panel;
+using namespace sim;
 
 double ext_tank_level_left = 0.0;
 double ext_tank_level_right = 0.0;
@@ -77,7 +79,7 @@ constinit const FuelSide kSides[2] = {
         .ext_button_timer = &LampButtonTimers::ext_button_timer_left,
         .engine_running = engine_running_left_var,
         .main_tank = main_tank_left_var,
-        .boost_pump_2 = boost_pump2_left_var,
+        .boost_pump_2 = boost_pump_2_left_var,
         .ext_tank_expression = "(A:FUEL TANK EXTERNAL1 LEVEL,percent)",
         .engine = kEngine1Events,
         .other_engine = kEngine2Events,
@@ -85,8 +87,8 @@ constinit const FuelSide kSides[2] = {
         .other_main = kTankRightMain,
         .own_ext = kTankExternal1,
         .other_ext = kTankExternal2,
-        .lp_cock_event = 66494,
-        .boost_pump_2_event = 66340,
+        .lp_cock_event = key::lp_cock_left_toggle,
+        .boost_pump_2_event = key::boost_pump_2_left_toggle,
         .pictures = {.cock_off = kLhCockOff,
                      .cock_on = kLhCockOn,
                      .cock_guard = kLhCockGuard,
@@ -123,7 +125,7 @@ constinit const FuelSide kSides[2] = {
         .ext_button_timer = &LampButtonTimers::ext_button_timer_right,
         .engine_running = engine_running_right_var,
         .main_tank = main_tank_right_var,
-        .boost_pump_2 = boost_pump2_right_var,
+        .boost_pump_2 = boost_pump_2_right_var,
         .ext_tank_expression = "(A:FUEL TANK EXTERNAL2 LEVEL,percent)",
         .engine = kEngine2Events,
         .other_engine = kEngine1Events,
@@ -131,8 +133,8 @@ constinit const FuelSide kSides[2] = {
         .other_main = kTankLeftMain,
         .own_ext = kTankExternal2,
         .other_ext = kTankExternal1,
-        .lp_cock_event = 66495,
-        .boost_pump_2_event = 66341,
+        .lp_cock_event = key::lp_cock_right_toggle,
+        .boost_pump_2_event = key::boost_pump_2_right_toggle,
         .pictures = {.cock_off = kRhCockOff,
                      .cock_on = kRhCockOn,
                      .cock_guard = kRhCockGuard,
@@ -161,7 +163,7 @@ namespace {
 
 // LP cock readers: the cock is on while its token (895 / 896) is non-zero.
 template <int S>
-double lp_cock_reader(Element* element) {
+double PANEL_CALL lp_cock_reader(Element* element) {
   kSides[S].lp_cock_on = element->source.token.value != 0 ? 1 : 0;
   return 0.0;
 }
@@ -171,7 +173,7 @@ double lp_cock_reader(Element* element) {
 // running transfer test puts it out at once); an empty tank sets the latch
 // and puts the lamp out unless a test runs.
 template <int S>
-double lamp_logic(Element* element) {
+double PANEL_CALL lamp_logic(Element* element) {
   const FuelSide& side = kSides[S];
   if (side.writes_tick_flag) lamp_tick_flag = element->source.token.value != 0 ? 1 : 0;
   evaluate_ext_tank(side);
@@ -205,7 +207,6 @@ double lamp_logic(Element* element) {
 // ---- Element chains --------------------------------------------------------------
 
 constexpr uint32_t kIconMode = 11;
-constexpr FailureEntry kLampFailure[] = {{20, 3, 0}, {}};
 
 constexpr Element icon(int32_t bitmap, PixelPoint position, uint32_t draw_flags,
                        const FailureEntry* failure = nullptr) {
@@ -221,49 +222,54 @@ struct PanelElements {
   Element at[kElementCount];
 };
 
+// The LH lamps, unlike the RH ones, are also lit by the panel lighting.
+constexpr uint32_t kLhLampHidden = kDrawBrightHidden | kDrawNightLit;  // 0x40004007
+
 // The 2D gauge's chain; the VC gauge's adds element tokens and callbacks.
+// clang-format off
 constexpr PanelElements kPanelElements = {{
-    static_image(2032, 0x4003),                        // 0: face with all labels
-    icon(9006, {245, 26}, 0x40004003),                 // 1: RH LP cock lever, cock off
-    icon(9012, {245, 27}, 0x4003),                     // 2: RH LP cock lever, cock on
-    icon(2038, {240, 18}, 0x4003),                     // 3: RH LP cock guard closed
-    icon(9006, {165, 25}, 0x40004003),                 // 4: LH LP cock lever, cock off
-    icon(9012, {165, 26}, 0x4003),                     // 5: LH LP cock lever, cock on
-    icon(2038, {158, 17}, 0x4003),                     // 6: LH LP cock guard closed
-    icon(2080, {298, 254}, 0x40000007, kLampFailure),  // 7: RH EXT. TANK lamp lit
-    icon(2080, {297, 253}, 0x40000007, kLampFailure),  // 8: RH lamp lit and pressed in
-    icon(2044, {237, 225}, 0x40004003),                // 9: RH transfer at TEST
-    icon(2050, {237, 225}, 0x4003),                    // 10: RH transfer at OFF
-    icon(2056, {237, 225}, 0x40004003),                // 11: RH transfer at PUMP ON
-    icon(2080, {92, 251}, 0x40004007, kLampFailure),   // 12: LH EXT. TANK lamp lit
-    icon(2080, {93, 250}, 0x40004007, kLampFailure),   // 13: LH lamp lit and pressed in
-    icon(2044, {149, 224}, 0x40004003),                // 14: LH transfer at TEST
-    icon(2050, {149, 224}, 0x4003),                    // 15: LH transfer at OFF
-    icon(2056, {149, 224}, 0x40004003),                // 16: LH transfer at PUMP ON
-    icon(2044, {357, 65}, 0x40004003),                 // 17: RH boost pump 2 OFF
-    icon(2056, {357, 65}, 0x40004003),                 // 18: RH boost pump 2 ON
-    icon(2044, {299, 64}, 0x40004003),                 // 19: RH boost pump 1 OFF
-    icon(2056, {299, 64}, 0x40004003),                 // 20: RH boost pump 1 ON
-    icon(2044, {94, 60}, 0x4003),                      // 21: LH boost pump 1 OFF
-    icon(2056, {94, 60}, 0x40004003),                  // 22: LH boost pump 1 ON
-    icon(2044, {34, 59}, 0x4003),                      // 23: LH boost pump 2 OFF
-    icon(2056, {34, 59}, 0x40004003),                  // 24: LH boost pump 2 ON
-    icon(2062, {191, 174}, 0x40004003),                // 25: crossfeed knob turned open
-    icon(2068, {199, 132}, 0x4003),                    // 26: crossfeed legend OFF
-    icon(2074, {199, 132}, 0x40004003),                // 27: crossfeed legend ON
+    static_image(2032, kDrawLitImage),                        // 0: face with all labels
+    icon(9006, {245, 26}, kDrawLitHidden),                    // 1: RH LP cock lever, cock off
+    icon(9012, {245, 27}, kDrawLitImage),                     // 2: RH LP cock lever, cock on
+    icon(2038, {240, 18}, kDrawLitImage),                     // 3: RH LP cock guard closed
+    icon(9006, {165, 25}, kDrawLitHidden),                    // 4: LH LP cock lever, cock off
+    icon(9012, {165, 26}, kDrawLitImage),                     // 5: LH LP cock lever, cock on
+    icon(2038, {158, 17}, kDrawLitImage),                     // 6: LH LP cock guard closed
+    icon(2080, {298, 254}, kDrawBrightHidden, kLampFailure),  // 7: RH EXT. TANK lamp lit
+    icon(2080, {297, 253}, kDrawBrightHidden, kLampFailure),  // 8: RH lamp lit and pressed in
+    icon(2044, {237, 225}, kDrawLitHidden),                   // 9: RH transfer at TEST
+    icon(2050, {237, 225}, kDrawLitImage),                    // 10: RH transfer at OFF
+    icon(2056, {237, 225}, kDrawLitHidden),                   // 11: RH transfer at PUMP ON
+    icon(2080, {92, 251}, kLhLampHidden, kLampFailure),       // 12: LH EXT. TANK lamp lit
+    icon(2080, {93, 250}, kLhLampHidden, kLampFailure),       // 13: LH lamp lit and pressed in
+    icon(2044, {149, 224}, kDrawLitHidden),                   // 14: LH transfer at TEST
+    icon(2050, {149, 224}, kDrawLitImage),                    // 15: LH transfer at OFF
+    icon(2056, {149, 224}, kDrawLitHidden),                   // 16: LH transfer at PUMP ON
+    icon(2044, {357, 65}, kDrawLitHidden),                    // 17: RH boost pump 2 OFF
+    icon(2056, {357, 65}, kDrawLitHidden),                    // 18: RH boost pump 2 ON
+    icon(2044, {299, 64}, kDrawLitHidden),                    // 19: RH boost pump 1 OFF
+    icon(2056, {299, 64}, kDrawLitHidden),                    // 20: RH boost pump 1 ON
+    icon(2044, {94, 60}, kDrawLitImage),                      // 21: LH boost pump 1 OFF
+    icon(2056, {94, 60}, kDrawLitHidden),                     // 22: LH boost pump 1 ON
+    icon(2044, {34, 59}, kDrawLitImage),                      // 23: LH boost pump 2 OFF
+    icon(2056, {34, 59}, kDrawLitHidden),                     // 24: LH boost pump 2 ON
+    icon(2062, {191, 174}, kDrawLitHidden),                   // 25: crossfeed knob turned open
+    icon(2068, {199, 132}, kDrawLitImage),                    // 26: crossfeed legend OFF
+    icon(2074, {199, 132}, kDrawLitHidden),                   // 27: crossfeed legend ON
 }};
+// clang-format on
 static_assert(kCrossfeedLegendOn + 1 == kElementCount);
 // Every row is filled in: the last one is the ON legend.
 static_assert(kPanelElements.at[kCrossfeedLegendOn].resource_id == 2074);
 
 constexpr PanelElements vc_elements() {
   PanelElements e = kPanelElements;
-  e.at[kRhCockOff].source = {.token = {.id = 896}, .update = lp_cock_reader<1>};
-  e.at[kLhCockOff].source = {.token = {.id = 895}, .update = lp_cock_reader<0>};
-  e.at[kRhLamp].source = {.token = {.id = 1}, .update = lamp_logic<1>};
-  e.at[kLhLamp].source = {.token = {.id = 1}, .update = lamp_logic<0>};
+  e.at[kRhCockOff].source = {.token = {.id = tok::lp_cock_right}, .update = lp_cock_reader<1>};
+  e.at[kLhCockOff].source = {.token = {.id = tok::lp_cock_left}, .update = lp_cock_reader<0>};
+  e.at[kRhLamp].source = {.token = {.id = tok::electrics_on}, .update = lamp_logic<1>};
+  e.at[kLhLamp].source = {.token = {.id = tok::electrics_on}, .update = lamp_logic<0>};
   // The right cock is read a second time from the RH boost pump 2 picture.
-  e.at[kRhBoost2Off].source = {.token = {.id = 896}, .update = lp_cock_reader<1>};
+  e.at[kRhBoost2Off].source = {.token = {.id = tok::lp_cock_right}, .update = lp_cock_reader<1>};
   return e;
 }
 constexpr PanelElements kVcPanelElements = vc_elements();

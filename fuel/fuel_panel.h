@@ -17,6 +17,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 
 namespace vintra::fuel_panel {
 
@@ -112,8 +113,12 @@ struct EngineEvents {
   panel::KeyEventId right;   // code 3
   panel::KeyEventId select;  // the code given as the argument
 };
-inline constexpr EngineEvents kEngine1Events{65955, 65956, 65957, 65958, 65962};
-inline constexpr EngineEvents kEngine2Events{66516, 66517, 66518, 66519, 66523};
+inline constexpr EngineEvents kEngine1Events{
+    sim::key::tank_selector_1_off, sim::key::tank_selector_1_all, sim::key::tank_selector_1_left,
+    sim::key::tank_selector_1_right, sim::key::tank_selector_1_set};
+inline constexpr EngineEvents kEngine2Events{
+    sim::key::tank_selector_2_off, sim::key::tank_selector_2_all, sim::key::tank_selector_2_left,
+    sim::key::tank_selector_2_right, sim::key::tank_selector_2_set};
 
 struct SidePictures {
   uint32_t cock_off, cock_on, cock_guard;
@@ -143,9 +148,9 @@ struct FuelSide {
   int32_t& ext_tank_trans;  // shared with the annunciator
   uint8_t LampButtonTimers::*ext_button_timer;
 
-  panel::TokenRecord& engine_running;  // 131 / 166
-  panel::TokenRecord& main_tank;       // 291 / 297
-  panel::TokenRecord& boost_pump_2;    // 891 / 892
+  panel::TokenRecord& engine_running;  // engine_running_left / right, 131 / 166
+  panel::TokenRecord& main_tank;       // main_tank_left / right, 291 / 297
+  panel::TokenRecord& boost_pump_2;    // boost_pump_2_left / right, 891 / 892
   const char* ext_tank_expression;
 
   const EngineEvents& engine;        // this side's engine
@@ -237,8 +242,8 @@ inline void lockout_step(int8_t& timer) {
 void select_crossfeed_tanks(const Selectors& selectors);
 
 // Service callbacks of the two gauges.
-void fuel_panel_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
-void fuel_panel_vc_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
+void PANEL_CALL fuel_panel_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
+void PANEL_CALL fuel_panel_vc_service(panel::GaugeHeader* gauge, uint32_t phase, uint32_t extra);
 
 // The mouse-area lists of the two gauges: the same areas, each gauge's lamp
 // buttons working that gauge's display timers.

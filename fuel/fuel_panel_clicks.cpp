@@ -11,7 +11,7 @@ using namespace panel;
 
 // The guard closes only over a cock that is on.
 template <int S>
-int32_t lp_cock_guard_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL lp_cock_guard_click(PointerRecord*, uint32_t) {
   const FuelSide& side = kSides[S];
   if (side.lp_cock_guard_open == 0) {
     play_click(side.guard_open_sound);
@@ -24,7 +24,7 @@ int32_t lp_cock_guard_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t lp_cock_switch_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL lp_cock_switch_click(PointerRecord*, uint32_t) {
   const FuelSide& side = kSides[S];
   if (side.lp_cock_guard_open == 1) {
     play_click("sound\\Click4.wav");
@@ -34,7 +34,7 @@ int32_t lp_cock_switch_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t boost_pump_2_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL boost_pump_2_click(PointerRecord*, uint32_t) {
   play_click("sound\\Click4.wav");
   send(kSides[S].boost_pump_2_event);
   return 1;
@@ -46,7 +46,7 @@ int32_t boost_pump_2_click(PointerRecord*, uint32_t) {
 // crossfeed closed the engine's selector goes off and the latch is set; with
 // it open the engine draws from the other side if that side feeds.
 template <int S>
-int32_t boost_pump_1_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL boost_pump_1_click(PointerRecord*, uint32_t) {
   const FuelSide& side = kSides[S];
   const FuelSide& other = other_side(side);
   play_click("sound\\Click4.wav");
@@ -102,7 +102,7 @@ int32_t boost_pump_1_click(PointerRecord*, uint32_t) {
 // engine on its main tank and fuel outside it moves the engine (and with the
 // crossfeed open the other engine on the same tank) to the external tank.
 template <int S>
-int32_t transfer_switch_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL transfer_switch_click(PointerRecord*, uint32_t) {
   const FuelSide& side = kSides[S];
   play_click("sound\\Click4.wav");
   lookup_var(&side.engine_running);
@@ -135,7 +135,7 @@ int32_t transfer_switch_click(PointerRecord*, uint32_t) {
 // that runs). An empty tank raises the EXT. TANK TRANS request for the test;
 // with fuel the engine runs on the external tank while the test lasts.
 template <int S>
-int32_t transfer_test_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL transfer_test_click(PointerRecord*, uint32_t) {
   const FuelSide& side = kSides[S];
   play_click("sound\\Click4.wav");
   side.transfer_test_timer = 1;
@@ -156,7 +156,7 @@ int32_t transfer_test_click(PointerRecord*, uint32_t) {
 // The lamp button clicks once per press shown; a second press restarts the
 // display without a second click.
 template <int S, LampButtonTimers& Timers>
-int32_t lamp_button_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL lamp_button_click(PointerRecord*, uint32_t) {
   const FuelSide& side = kSides[S];
   if (side.ext_button_pressed == 0) {
     play_click("sound\\QMRT_Click3.wav");
@@ -169,7 +169,7 @@ int32_t lamp_button_click(PointerRecord*, uint32_t) {
 // Opening only sets the state (the next update selects the tanks); closing
 // puts each engine back on its own side: external tank with the transfer on
 // and fuel in it, else its main tank, or off when its boost pump 1 is off.
-int32_t crossfeed_knob_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL crossfeed_knob_click(PointerRecord*, uint32_t) {
   if (crossfeed_open == 0) {
     crossfeed_open = 1;
   } else {

@@ -21,18 +21,10 @@ namespace {
 
 using namespace panel;
 
-void show_if(Element* background, uint32_t index, bool shown) {
-  if (shown) {
-    show_element(background, index);
-  } else {
-    hide_element(background, index);
-  }
-}
-
 // A pair of pictures of one switch: exactly one of the two is shown.
 void show_switch(Element* background, uint32_t off, uint32_t on, bool is_on) {
-  show_if(background, off, !is_on);
-  show_if(background, on, is_on);
+  show_element_if(background, off, !is_on);
+  show_element_if(background, on, is_on);
 }
 
 void show_boost_pump_2(Element* background, const FuelSide& side) {
@@ -51,9 +43,9 @@ void release_latch(const FuelSide& side) {
 }
 
 void show_crossfeed(Element* background, bool open) {
-  show_if(background, kCrossfeedKnob, open);
-  show_if(background, kCrossfeedLegendOff, !open);
-  show_if(background, kCrossfeedLegendOn, open);
+  show_element_if(background, kCrossfeedKnob, open);
+  show_element_if(background, kCrossfeedLegendOff, !open);
+  show_element_if(background, kCrossfeedLegendOn, open);
 }
 
 // A selector on a code of the other side, with the crossfeed condition
@@ -98,7 +90,7 @@ void follow_selector(Element* background, const FuelSide& side, const Selectors&
     } else {
       lockout_step(side.transfer_test_timer);
     }
-    show_if(background, p.lamp, side.ext_lamp_lit > 0);
+    show_element_if(background, p.lamp, side.ext_lamp_lit > 0);
     side.transfer_on = 1;
     side.boost_pump_1_on = 1;
     const bool dry = side.dry_at_threshold ? side.ext_tank_level <= kExtTankEmptyLevel
@@ -211,7 +203,7 @@ void show_transfer_and_alert(Element* background, const FuelSide& side) {
     hide_element(background, p.transfer_off);
     show_element(background, p.transfer_on);
     hide_element(background, p.transfer_test);
-    show_if(background, p.lamp, side.ext_lamp_lit == 1);
+    show_element_if(background, p.lamp, side.ext_lamp_lit == 1);
     side.ext_tank_trans = side.ext_tank_level <= kExtTankEmptyLevel ? 1 : 0;
   } else {
     show_element(background, p.transfer_off);
@@ -261,8 +253,8 @@ void update_panel(Element* background, LampButtonTimers& timers, bool lockout_wi
   run_lamp_button_display(background, left, timers);
   run_lamp_button_display(background, right, timers);
 
-  show_if(background, kLhCockGuard, lp_cock_guard_open_left != 1);
-  show_if(background, kRhCockGuard, lp_cock_guard_open_right != 1);
+  show_element_if(background, kLhCockGuard, lp_cock_guard_open_left != 1);
+  show_element_if(background, kRhCockGuard, lp_cock_guard_open_right != 1);
   show_switch(background, kLhCockOff, kLhCockOn, lp_cock_on_left == 1);
   show_switch(background, kRhCockOff, kRhCockOn, lp_cock_on_right == 1);
 
@@ -272,14 +264,14 @@ void update_panel(Element* background, LampButtonTimers& timers, bool lockout_wi
 
 }  // namespace
 
-void fuel_panel_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL fuel_panel_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   update_panel(background_of(gauge), fuel_panel_button_timers, false);
 }
 
 // The VC gauge also lets a transfer-test lockout run out while the crossfeed
 // is open.
-void fuel_panel_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL fuel_panel_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   update_panel(background_of(gauge), fuel_panel_vc_button_timers, true);
 }

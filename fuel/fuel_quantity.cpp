@@ -21,12 +21,14 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // 2D gauges: last calculator result for the external tank, shown needle
 // values (percent) and the lamp flag (0 or 1).
@@ -67,7 +69,7 @@ struct Side2d {
   double ext_fall;  // per update while token 1 is zero: 2.5 left, 2.6 right
 };
 
-Side2d kSides2d[2] = {
+const Side2d kSides2d[2] = {
     {qty_ext_level_left, qty_main_shown_left, qty_ext_shown_left, qty_low_lamp_left,
      "(A:FUEL TANK EXTERNAL1 LEVEL,percent)", 11.0, 2.5},
     {qty_ext_level_right, qty_main_shown_right, qty_ext_shown_right, qty_low_lamp_right,
@@ -79,7 +81,7 @@ struct SideVc {
   int32_t& low_lamp;
 };
 
-SideVc kSidesVc[2] = {
+const SideVc kSidesVc[2] = {
     {qty_vc_shown_left, qty_vc_low_lamp_left},
     {qty_vc_shown_right, qty_vc_low_lamp_right},
 };
@@ -106,8 +108,6 @@ static_assert(kMainTable[0].value < kMainTable[1].value &&
               kMainTable[1].value < kMainTable[2].value);
 static_assert(kVcTable[0].value == kVcOff && kVcTable[3].value == kVcFull);
 
-constexpr FailureEntry kFailure[] = {{20, 2, 0}, {10, 2, 0}, {}};
-
 // One damping step: a target strictly within the snap window of the shown
 // value is taken at once; otherwise the needle closes 1/divisor of the gap.
 constexpr double damp(double shown, double target, double window, double divisor) {
@@ -129,16 +129,16 @@ int32_t lamp_flag(double shown, double threshold, double token_1) {
 }
 
 template <int S>
-double main_needle_update(Element* element) {
-  Side2d& side = kSides2d[S];
+double PANEL_CALL main_needle_update(Element* element) {
+  const Side2d& side = kSides2d[S];
   const double target = element->source.token.value / kPercentPerTokenUnit;
   side.main_shown = clamp_to(damp(side.main_shown, target, 3.0, side.divisor), 0.0, 100.0);
   return side.main_shown;
 }
 
 template <int S>
-double ext_needle_update(Element* element) {
-  Side2d& side = kSides2d[S];
+double PANEL_CALL ext_needle_update(Element* element) {
+  const Side2d& side = kSides2d[S];
   double v = side.ext_shown;
   if (element->source.token.value != 0) {
     execute_calculator_code(side.ext_expression, &side.ext_level, nullptr, nullptr);
@@ -151,8 +151,8 @@ double ext_needle_update(Element* element) {
 }
 
 template <int S>
-double vc_needle_update(Element* element) {
-  SideVc& side = kSidesVc[S];
+double PANEL_CALL vc_needle_update(Element* element) {
+  const SideVc& side = kSidesVc[S];
   const double target = element->source.token.value / kTokenUnitsPerPound;
   double v = side.shown;
   lookup_var(&panel_power_var);
@@ -168,87 +168,85 @@ double vc_needle_update(Element* element) {
 }
 
 template <int S>
-double lamp_update_2d(Element* element) {
+double PANEL_CALL lamp_update_2d(Element* element) {
   kSides2d[S].low_lamp =
       lamp_flag(kSides2d[S].main_shown, kLowPercent, element->source.token.value);
   return 0.0;
 }
 
 template <int S>
-double lamp_update_vc(Element* element) {
+double PANEL_CALL lamp_update_vc(Element* element) {
   kSidesVc[S].low_lamp = lamp_flag(kSidesVc[S].shown, kLowPounds, element->source.token.value);
   return 0.0;
 }
 
 // The lamp flag computed in the last update is shown from this one on.
 void show_lamp(GaugeHeader* gauge, int32_t low_lamp) {
-  Element* background = background_of(gauge);
-  if (low_lamp == 1) {
-    show_element(background, kLowLamp);
-  } else {
-    hide_element(background, kLowLamp);
-  }
+  show_element_if(background_of(gauge), kLowLamp, low_lamp == 1);
 }
 
 template <int S>
-void service_2d(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL service_2d(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase == kPhasePreUpdate) show_lamp(gauge, kSides2d[S].low_lamp);
 }
 
 template <int S>
-void service_vc(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL service_vc(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase == kPhasePreUpdate) show_lamp(gauge, kSidesVc[S].low_lamp);
 }
 
-constexpr Element face(int32_t resource_id) { return static_image(resource_id, 0x4003); }
+constexpr Element face(int32_t resource_id) { return static_image(resource_id, kDrawLitImage); }
 
 constexpr Element low_lamp(UpdateCallback update) {
   return {.kind = ElementKind::Icon,
           .resource_id = 3070,
           .position = {136, 241},
-          .failure = kFailure,
-          .draw_flags = 0x40000007,
-          .source = {.token = {.id = 1}, .update = update},
+          .failure = kFuelFailure,
+          .draw_flags = kDrawBrightHidden,
+          .source = {.token = {.id = tok::electrics_on}, .update = update},
           .icon_mode = 3};
 }
 
 template <std::size_t N>
-constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pivot,
-                         uint32_t token, UpdateCallback update,
-                         const NonlinearityEntry (&table)[N]) {
+constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pivot, uint32_t token,
+                         UpdateCallback update, const NonlinearityEntry (&table)[N]) {
   return {.kind = ElementKind::Needle,
           .resource_id = resource_id,
           .position = position,
           .pivot = pivot,
-          .failure = kFailure,
-          .draw_flags = 0x4083,
+          .failure = kFuelFailure,
+          .draw_flags = kDrawLitSmooth,
           .source = {.token = {.id = token}, .update = update},
           .table = table,
           .table_count = N};
 }
 
+// clang-format off
 constinit ElementChain left_chain{&left_fuelquantity_gauge, {
-    face(3058),                                                                // 0: FUEL QUANT %
-    low_lamp(lamp_update_2d<0>),                                               // 1: LOW LEVEL
-    needle(3064, {80, 150}, {3, 7}, 1, ext_needle_update<0>, kExtTable),       // 2: EXT needle
-    needle(3064, {220, 150}, {3, 7}, 291, main_needle_update<0>, kMainTable),  // 3: MAIN needle
+    face(3058),                   // 0: FUEL QUANT %
+    low_lamp(lamp_update_2d<0>),  // 1: LOW LEVEL
+    // 2: EXT needle, 3: MAIN needle
+    needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<0>, kExtTable),
+    needle(3064, {220, 150}, {3, 7}, tok::main_tank_left, main_needle_update<0>, kMainTable),
 }};
 constinit ElementChain right_chain{&right_fuelquantity_gauge, {
     face(3058),
     low_lamp(lamp_update_2d<1>),
-    needle(3064, {80, 150}, {3, 7}, 1, ext_needle_update<1>, kExtTable),
-    needle(3064, {220, 150}, {3, 7}, 297, main_needle_update<1>, kMainTable),
+    needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<1>, kExtTable),
+    needle(3064, {220, 150}, {3, 7}, tok::main_tank_right, main_needle_update<1>, kMainTable),
 }};
 constinit ElementChain left_vc_chain{&left_fuelquantity_vc_gauge, {
-    face(3052),                                                            // 0: FUEL QTY LBS X 100
-    low_lamp(lamp_update_vc<0>),                                           // 1: LOW LEVEL lamp
-    needle(9000, {150, 150}, {7, 7}, 291, vc_needle_update<0>, kVcTable),  // 2: needle
+    face(3052),                   // 0: FUEL QTY LBS X 100
+    low_lamp(lamp_update_vc<0>),  // 1: LOW LEVEL lamp
+    // 2: needle
+    needle(9000, {150, 150}, {7, 7}, tok::main_tank_left, vc_needle_update<0>, kVcTable),
 }};
 constinit ElementChain right_vc_chain{&right_fuelquantity_vc_gauge, {
     face(3052),
     low_lamp(lamp_update_vc<1>),
-    needle(9000, {150, 150}, {7, 7}, 297, vc_needle_update<1>, kVcTable),
+    needle(9000, {150, 150}, {7, 7}, tok::main_tank_right, vc_needle_update<1>, kVcTable),
 }};
+// clang-format on
 static_assert(std::extent_v<decltype(left_chain.elements)> == kMainNeedle + 1);
 static_assert(std::extent_v<decltype(right_chain.elements)> == kMainNeedle + 1);
 static_assert(kExtNeedle > kLowLamp && kMainNeedle > kExtNeedle);
@@ -280,10 +278,10 @@ constexpr QuantityMouse kRightVcMouse = quantity_mouse(0, {0, 0, 301, 231}, 0x31
 
 }  // namespace
 
-constinit GaugeHeader left_fuelquantity_gauge = gauge_record(
-    "Vintra L_Fuelquantity", left_chain.list, 57, kLeftMouse.rects, service_2d<0>);
-constinit GaugeHeader right_fuelquantity_gauge = gauge_record(
-    "Vintra R_Fuelquantity", right_chain.list, 57, kRightMouse.rects, service_2d<1>);
+constinit GaugeHeader left_fuelquantity_gauge =
+    gauge_record("Vintra L_Fuelquantity", left_chain.list, 57, kLeftMouse.rects, service_2d<0>);
+constinit GaugeHeader right_fuelquantity_gauge =
+    gauge_record("Vintra R_Fuelquantity", right_chain.list, 57, kRightMouse.rects, service_2d<1>);
 constinit GaugeHeader left_fuelquantity_vc_gauge = gauge_record(
     "Vintra L_Fuelquantity_VC", left_vc_chain.list, 57, kLeftVcMouse.rects, service_vc<0>);
 constinit GaugeHeader right_fuelquantity_vc_gauge = gauge_record(

@@ -15,12 +15,14 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // Switch positions.
 constexpr uint8_t kOff = 0;
@@ -53,9 +55,9 @@ struct StarterSide {
 
 constinit const StarterSide kSides[2] = {
     {start_guard_open_left, start_switch_left, manual_ignition_left, kLhLeverStart, kLhLeverManual,
-     kLhGuard, 65932, 65930, 1},
+     kLhGuard, key::starter_left, key::manual_ignition_left, 1},
     {start_guard_open_right, start_switch_right, manual_ignition_right, kRhLeverStart,
-     kRhLeverManual, kRhGuard, 65938, 65936, 0},
+     kRhLeverManual, kRhGuard, key::starter_right, key::manual_ignition_right, 0},
 };
 
 bool panel_powered() {
@@ -84,7 +86,7 @@ void update_side(Element* background, const StarterSide& side) {
   }
 }
 
-void starter_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL starter_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
   update_side(background, kSides[0]);
@@ -93,7 +95,7 @@ void starter_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 
 // The guard closes only over a switch at OFF.
 template <int S>
-int32_t guard_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL guard_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 0) {
     play_click("sound\\Click3.wav");
@@ -106,7 +108,7 @@ int32_t guard_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t to_start_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL to_start_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 1 && (side.start_switch == kOff || side.start_switch == kManualIgnition)) {
     play_click("sound\\Click4.wav");
@@ -116,7 +118,7 @@ int32_t to_start_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t to_off_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL to_off_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 1 &&
       (side.start_switch == kStart || side.start_switch == kManualIgnition)) {
@@ -129,7 +131,7 @@ int32_t to_off_click(PointerRecord*, uint32_t) {
 }
 
 template <int S>
-int32_t to_manual_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL to_manual_click(PointerRecord*, uint32_t) {
   const StarterSide& side = kSides[S];
   if (side.guard_open == 1 && (side.start_switch == kOff || side.start_switch == kStart)) {
     play_click("sound\\Click4.wav");
@@ -149,15 +151,17 @@ constexpr Element lever(int32_t bitmap, PixelPoint position, uint32_t draw_flags
           .icon_mode = kIconMode};
 }
 
+// clang-format off
 constinit ElementChain starter_panel_chain{&starter_panel_gauge, {
-    static_image(2086, 0x4003),          // 0: face, both levers at OFF
-    lever(9006, {170, 43}, 0x40004003),  // 1: RH lever at MAN. IGNITION
-    lever(9012, {170, 43}, 0x4003),      // 2: RH lever at START
-    lever(2092, {159, 36}, 0x4003),      // 3: RH guard closed
-    lever(9006, {45, 43}, 0x40004003),   // 4: LH lever at MAN. IGNITION
-    lever(9012, {45, 43}, 0x4003),       // 5: LH lever at START
-    lever(2092, {34, 36}, 0x4003),       // 6: LH guard closed
+    static_image(2086, kDrawLitImage),       // 0: face, both levers at OFF
+    lever(9006, {170, 43}, kDrawLitHidden),  // 1: RH lever at MAN. IGNITION
+    lever(9012, {170, 43}, kDrawLitImage),   // 2: RH lever at START
+    lever(2092, {159, 36}, kDrawLitImage),   // 3: RH guard closed
+    lever(9006, {45, 43}, kDrawLitHidden),   // 4: LH lever at MAN. IGNITION
+    lever(9012, {45, 43}, kDrawLitImage),    // 5: LH lever at START
+    lever(2092, {34, 36}, kDrawLitImage),    // 6: LH guard closed
 }};
+// clang-format on
 static_assert(sizeof(starter_panel_chain.elements) / sizeof(Element) == kElementCount);
 
 constexpr uint32_t kClick = kMouseLeftSingle;

@@ -26,6 +26,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,7 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // Fuel consumed, pounds; the counter holds 0 to below 9999.8.
 double fuel_consumed = 0.0;
@@ -52,8 +54,8 @@ uint8_t totalizer_reset_timer = 0;
 // Counts the master's first 96 updates, then stays at 96.
 uint8_t totalizer_startup_count = 0;
 
-TokenRecord fuel_on_board_var = {.id = 791};  // pounds
-TokenRecord count_pacer_var = {.id = 5};      // one counting step per change
+TokenRecord fuel_on_board_var = {.id = tok::fuel_on_board_lbs};
+TokenRecord clock_seconds_var = {.id = tok::clock_seconds};  // one counting step per change
 
 constexpr const char* kStoredFile = "fueltotalizer1.dat";
 constexpr uint8_t kSettlingUpdates = 96;
@@ -123,7 +125,7 @@ void count_step() {
     fuel_consumed += fuel_quantity_prev - q;
   }
   fuel_quantity_prev = q;
-  count_pacer_var.previous = count_pacer_var.value;
+  clock_seconds_var.previous = clock_seconds_var.value;
 }
 
 // Each digit cut toward zero; an amount beyond the drums (reached by counting
@@ -164,8 +166,8 @@ void master_update() {
   } else {
     lookup_var(&panel_power_var);
     if (panel_power_var.value == 1.0) {
-      lookup_var(&count_pacer_var);
-      if (count_pacer_var.value != count_pacer_var.previous) count_step();
+      lookup_var(&clock_seconds_var);
+      if (clock_seconds_var.value != clock_seconds_var.previous) count_step();
     } else {
       // Fuel used without power is never counted.
       lookup_var(&fuel_on_board_var);
@@ -175,7 +177,7 @@ void master_update() {
   compute_digits();
 }
 
-void master_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL master_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInitialize:
       if (totalizer_startup_count == 0) read_stored_amount();
@@ -192,20 +194,20 @@ void master_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   }
 }
 
-void slave_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL slave_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase == kPhasePreUpdate) reset_display(background_of(gauge));
 }
 
-double drum_thousands(Element*) { return consumed_digit_thousands; }
-double drum_hundreds(Element*) { return consumed_digit_hundreds; }
-double drum_tens(Element*) { return consumed_digit_tens; }
-double drum_ones(Element*) { return consumed_digit_ones; }
-double reset_button_pressed(Element*) { return 0.0; }
-double reset_button_released(Element*) { return 0.0; }
+double PANEL_CALL drum_thousands(Element*) { return consumed_digit_thousands; }
+double PANEL_CALL drum_hundreds(Element*) { return consumed_digit_hundreds; }
+double PANEL_CALL drum_tens(Element*) { return consumed_digit_tens; }
+double PANEL_CALL drum_ones(Element*) { return consumed_digit_ones; }
+double PANEL_CALL reset_button_pressed(Element*) { return 0.0; }
+double PANEL_CALL reset_button_released(Element*) { return 0.0; }
 
 // Swings the lever 5 a step towards where it is to stand: 0 in front of the
 // button, -40 away from it, in eight updates either way.
-double lever_update(Element*) {
+double PANEL_CALL lever_update(Element*) {
   if (reset_lever_closed == 1) {
     reset_lever_angle = reset_lever_angle < -5 ? static_cast<int8_t>(reset_lever_angle + 5) : 0;
   } else {
@@ -214,16 +216,16 @@ double lever_update(Element*) {
   return reset_lever_angle;
 }
 
-double tooltip_consumed(double, const void*) { return fuel_consumed; }
+double PANEL_CALL tooltip_consumed(double, const void*) { return fuel_consumed; }
 
-int32_t lever_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL lever_click(PointerRecord*, uint32_t) {
   reset_lever_closed = reset_lever_closed == 1 ? 0 : 1;
   return 0;
 }
 
 // The button lies behind the lever: it can be pressed only with the lever
 // swung away.
-int32_t reset_click(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL reset_click(PointerRecord*, uint32_t) {
   if (reset_lever_closed == 0) {
     play_click("sound\\QMRT_Click2.wav");
     totalizer_reset_timer = 1;
@@ -246,7 +248,7 @@ constexpr Element drum(int32_t resource_id, int32_t x, int32_t y, uint32_t token
           .resource_id = resource_id,
           .position = {x, y},
           .failure = kDrumFailure,
-          .draw_flags = 0x4003,
+          .draw_flags = kDrawLitImage,
           .source = {.minimum = 0.0, .maximum = 0.0},
           .source_y = {.token = {.id = token}, .update = update, .minimum = 10.0, .maximum = 0.0}};
 }
@@ -255,7 +257,7 @@ constexpr Element reset_button(PixelPoint position, UpdateCallback update) {
   return {.kind = ElementKind::Icon,
           .resource_id = 4018,
           .position = position,
-          .draw_flags = 0x40004003,
+          .draw_flags = kDrawLitHidden,
           .source = {.update = update},
           .icon_mode = 1};
 }
@@ -265,30 +267,32 @@ constexpr Element lever(int32_t y) {
           .resource_id = 4012,
           .position = {120, y},
           .pivot = {76, 66},
-          .draw_flags = 0x4083,
+          .draw_flags = kDrawLitSmooth,
           .source = {.update = lever_update}};
 }
 
+// clang-format off
 constinit ElementChain master_chain{&totalizer_master_gauge, {
-    static_image(4006, 0x4003),                             // 0: FUEL CONSUMED POUNDS
-    drum(4060, 116, 185, 1, drum_thousands),                // 1: thousands drum
-    drum(4050, 181, 185, 297, drum_hundreds),               // 2: hundreds drum
-    drum(4040, 245, 185, 1, drum_tens),                     // 3: tens drum
-    drum(4024, 309, 185, 291, drum_ones),                   // 4: ones drum
-    reset_button({47, 180}, reset_button_pressed),          // 5: reset button pressed
-    lever(355),                                             // 6: lever
-    reset_button({45, 182}, reset_button_released),         // 7: reset button released
+    static_image(4006, kDrawLitImage),                          // 0: FUEL CONSUMED POUNDS
+    drum(4060, 116, 185, tok::electrics_on, drum_thousands),    // 1: thousands drum
+    drum(4050, 181, 185, tok::main_tank_right, drum_hundreds),  // 2: hundreds drum
+    drum(4040, 245, 185, tok::electrics_on, drum_tens),         // 3: tens drum
+    drum(4024, 309, 185, tok::main_tank_left, drum_ones),       // 4: ones drum
+    reset_button({47, 180}, reset_button_pressed),              // 5: reset button pressed
+    lever(355),                                                 // 6: lever
+    reset_button({45, 182}, reset_button_released),             // 7: reset button released
 }};
 constinit ElementChain slave_chain{&totalizer_slave_gauge, {
-    static_image(4000, 0x4003),
-    drum(4060, 116, 185 - kSlaveRaise, 1, drum_thousands),
-    drum(4050, 181, 185 - kSlaveRaise, 297, drum_hundreds),
-    drum(4040, 245, 185 - kSlaveRaise, 1, drum_tens),
-    drum(4024, 309, 185 - kSlaveRaise, 291, drum_ones),
+    static_image(4000, kDrawLitImage),
+    drum(4060, 116, 185 - kSlaveRaise, tok::electrics_on, drum_thousands),
+    drum(4050, 181, 185 - kSlaveRaise, tok::main_tank_right, drum_hundreds),
+    drum(4040, 245, 185 - kSlaveRaise, tok::electrics_on, drum_tens),
+    drum(4024, 309, 185 - kSlaveRaise, tok::main_tank_left, drum_ones),
     reset_button({47, 180 - kSlaveRaise}, reset_button_pressed),
     lever(355 - kSlaveRaise),
     reset_button({45, 182 - kSlaveRaise}, reset_button_released),
 }};
+// clang-format on
 static_assert(std::extent_v<decltype(master_chain.elements)> == kButtonReleased + 1);
 static_assert(std::extent_v<decltype(slave_chain.elements)> == kButtonReleased + 1);
 static_assert(kDrumThousands < kDrumHundreds && kDrumHundreds < kDrumTens &&

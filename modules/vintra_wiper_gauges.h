@@ -5,8 +5,8 @@
 
 namespace wiper {
 
-extern panel::GaugeHeader wiper_gauge;        // "Vintra wiper"
-extern panel::GaugeHeader wiper_switch_gauge; // "Vintra wiper switch"
-extern panel::GaugeHeader speed_knob_gauge;   // "Vintra wiper speed knob"
+extern panel::GaugeHeader wiper_gauge;         // "Vintra wiper"
+extern panel::GaugeHeader wiper_switch_gauge;  // "Vintra wiper switch"
+extern panel::GaugeHeader speed_knob_gauge;    // "Vintra wiper speed knob"
 
 }  // namespace wiper

@@ -23,12 +23,14 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "quadrant/throttle.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // 1 while the simulator's lever is below 0 (in reverse).
 int32_t reverse_active_left = 0;
@@ -37,12 +39,8 @@ int32_t reverse_active_right = 0;
 uint8_t reverse_lockout_sent_left = 0;
 uint8_t reverse_lockout_sent_right = 0;
 
-// The lockout value; only its thresholds below matter.
-TokenRecord lockout_value_var = {.id = 61};
-
-constexpr KeyEventId kSetBothThrottles = 65697;
-constexpr KeyEventId kSetLeftThrottle = 65820;
-constexpr KeyEventId kSetRightThrottle = 65821;
+// Reverse is locked out above kLockoutAbove; only the thresholds matter.
+TokenRecord airspeed_var = {.id = tok::airspeed_kt};
 
 constexpr double kFullForward = 16384;
 constexpr double kDeadBandEnd = -315;          // top of the upper reverse stage
@@ -63,22 +61,22 @@ struct PowerLever {
   uint32_t lower_image;
 };
 
-PowerLever kLeft = {.lever = power_lever_left_var,
-                    .reverse_setting = reverse_setting_left,
-                    .reverse_active = reverse_active_left,
-                    .reverse_lockout_sent = reverse_lockout_sent_left,
-                    .set_event = kSetLeftThrottle,
-                    .forward_image = kLeftForward,
-                    .upper_image = kLeftUpperReverse,
-                    .lower_image = kLeftLowerReverse};
-PowerLever kRight = {.lever = power_lever_right_var,
-                     .reverse_setting = reverse_setting_right,
-                     .reverse_active = reverse_active_right,
-                     .reverse_lockout_sent = reverse_lockout_sent_right,
-                     .set_event = kSetRightThrottle,
-                     .forward_image = kRightForward,
-                     .upper_image = kRightUpperReverse,
-                     .lower_image = kRightLowerReverse};
+const PowerLever kLeft = {.lever = power_lever_left_var,
+                          .reverse_setting = reverse_setting_left,
+                          .reverse_active = reverse_active_left,
+                          .reverse_lockout_sent = reverse_lockout_sent_left,
+                          .set_event = key::power_lever_left_set,
+                          .forward_image = kLeftForward,
+                          .upper_image = kLeftUpperReverse,
+                          .lower_image = kLeftLowerReverse};
+const PowerLever kRight = {.lever = power_lever_right_var,
+                           .reverse_setting = reverse_setting_right,
+                           .reverse_active = reverse_active_right,
+                           .reverse_lockout_sent = reverse_lockout_sent_right,
+                           .set_event = key::power_lever_right_set,
+                           .forward_image = kRightForward,
+                           .upper_image = kRightUpperReverse,
+                           .lower_image = kRightLowerReverse};
 
 // Lever values for a pointer fraction f along each strip.
 
@@ -107,7 +105,7 @@ double lower_reverse_value(double f) {
 
 // A reverse strip of one lever: while a lockout holds the lever only the held
 // position moves; otherwise the simulator's lever does.
-int32_t reverse_one(PowerLever& side, double value) {
+int32_t reverse_one(const PowerLever& side, double value) {
   if (side.reverse_setting != 0) {
     side.reverse_setting = value;
   } else {
@@ -123,7 +121,7 @@ int32_t reverse_both(double value) {
     reverse_setting_left = value;
     reverse_setting_right = value;
   } else {
-    post_key_event(kSetBothThrottles, key_value(value));
+    post_key_event(key::power_levers_set, key_value(value));
   }
   return 0;
 }
@@ -141,7 +139,7 @@ double forward_image(const Element* element) {
 // Draws the upper stage; a lever in the dead band is drawn at the top of the
 // stage, and pushed out of the band (the held position, or the simulator's
 // lever with a key event on every tick it is found there).
-double upper_reverse_image(PowerLever& side, const Element* element) {
+double upper_reverse_image(const PowerLever& side, const Element* element) {
   const double lever = element->source_y.token.value;
   const double q = drawn_position(side, lever);
   if (q <= kDeadBandEnd) return q < kUpperStageEnd ? kUpperStageEnd : q;
@@ -160,7 +158,7 @@ double lower_reverse_image(const PowerLever& side, const Element* element) {
 
 // Shows exactly one of the lever's three images. A lever back in the forward
 // range ends its reverse and drops any held position.
-void lever_picture(PowerLever& side, Element* background) {
+void lever_picture(const PowerLever& side, Element* background) {
   const double lever = side.lever.value;
   if (lever >= 0) {
     if (side.reverse_active > 0) {
@@ -188,7 +186,7 @@ void lever_picture(PowerLever& side, Element* background) {
 
 // Lockout on: first tick captures the lever's position, the next parks the
 // simulator's lever.
-void lock_out(PowerLever& side) {
+void lock_out(const PowerLever& side) {
   if (side.reverse_active != 1) return;
   if (side.reverse_setting == 0) {
     lookup_var(&side.lever);
@@ -200,7 +198,7 @@ void lock_out(PowerLever& side) {
 }
 
 // Lockout off: first tick hands the held position back, the next releases it.
-void hand_back(PowerLever& side) {
+void hand_back(const PowerLever& side) {
   if (side.reverse_setting == 0) return;
   if (side.reverse_lockout_sent != 0) {
     post_key_event(side.set_event, key_value(side.reverse_setting));
@@ -212,44 +210,52 @@ void hand_back(PowerLever& side) {
 
 }  // namespace
 
-int32_t both_power_forward(PointerRecord* pointer, uint32_t) {
-  post_key_event(kSetBothThrottles, key_value(forward_value(pointer_fraction(pointer))));
+int32_t PANEL_CALL both_power_forward(PointerRecord* pointer, uint32_t) {
+  post_key_event(key::power_levers_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
-int32_t left_power_forward(PointerRecord* pointer, uint32_t) {
-  post_key_event(kSetLeftThrottle, key_value(forward_value(pointer_fraction(pointer))));
+int32_t PANEL_CALL left_power_forward(PointerRecord* pointer, uint32_t) {
+  post_key_event(key::power_lever_left_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
-int32_t right_power_forward(PointerRecord* pointer, uint32_t) {
-  post_key_event(kSetRightThrottle, key_value(forward_value(pointer_fraction(pointer))));
+int32_t PANEL_CALL right_power_forward(PointerRecord* pointer, uint32_t) {
+  post_key_event(key::power_lever_right_set, key_value(forward_value(pointer_fraction(pointer))));
   return 0;
 }
 
-int32_t both_power_upper_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL both_power_upper_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_both(upper_reverse_value(pointer_fraction(pointer)));
 }
-int32_t left_power_upper_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL left_power_upper_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kLeft, upper_reverse_value(pointer_fraction(pointer)));
 }
-int32_t right_power_upper_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL right_power_upper_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kRight, upper_reverse_value(pointer_fraction(pointer)));
 }
-int32_t both_power_lower_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL both_power_lower_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_both(lower_reverse_value(pointer_fraction(pointer)));
 }
-int32_t left_power_lower_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL left_power_lower_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kLeft, lower_reverse_value(pointer_fraction(pointer)));
 }
-int32_t right_power_lower_reverse(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL right_power_lower_reverse(PointerRecord* pointer, uint32_t) {
   return reverse_one(kRight, lower_reverse_value(pointer_fraction(pointer)));
 }
 
-double left_forward_image(Element* element) { return forward_image(element); }
-double right_forward_image(Element* element) { return forward_image(element); }
-double left_upper_reverse_image(Element* element) { return upper_reverse_image(kLeft, element); }
-double right_upper_reverse_image(Element* element) { return upper_reverse_image(kRight, element); }
-double left_lower_reverse_image(Element* element) { return lower_reverse_image(kLeft, element); }
-double right_lower_reverse_image(Element* element) { return lower_reverse_image(kRight, element); }
+double PANEL_CALL left_forward_image(Element* element) { return forward_image(element); }
+double PANEL_CALL right_forward_image(Element* element) { return forward_image(element); }
+double PANEL_CALL left_upper_reverse_image(Element* element) {
+  return upper_reverse_image(kLeft, element);
+}
+double PANEL_CALL right_upper_reverse_image(Element* element) {
+  return upper_reverse_image(kRight, element);
+}
+double PANEL_CALL left_lower_reverse_image(Element* element) {
+  return lower_reverse_image(kLeft, element);
+}
+double PANEL_CALL right_lower_reverse_image(Element* element) {
+  return lower_reverse_image(kRight, element);
+}
 
 void power_lever_steps(Element* background) {
   lever_picture(kLeft, background);
@@ -257,8 +263,8 @@ void power_lever_steps(Element* background) {
 
   const bool in_reverse = reverse_active_left == 1 || reverse_active_right == 1;
   if (in_reverse) {
-    lookup_var(&lockout_value_var);
-    const double lockout = lockout_value_var.value;
+    lookup_var(&airspeed_var);
+    const double lockout = airspeed_var.value;
     if (lockout > kLockoutAbove) {
       lock_out(kLeft);
       lock_out(kRight);
@@ -268,7 +274,7 @@ void power_lever_steps(Element* background) {
     }
   } else {
     // Neither lever in reverse: nothing may stay held or parked.
-    for (PowerLever* side : {&kLeft, &kRight}) {
+    for (const PowerLever* side : {&kLeft, &kRight}) {
       if (side->reverse_lockout_sent != 0 || side->reverse_setting != 0) {
         side->reverse_lockout_sent = 0;
         side->reverse_setting = 0;

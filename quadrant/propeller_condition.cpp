@@ -22,16 +22,18 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "quadrant/throttle.h"
 
 namespace vintra {
 
-panel::TokenRecord prop_lever_left_var = {.id = 129};
-panel::TokenRecord prop_lever_right_var = {.id = 164};
+panel::TokenRecord prop_lever_left_var = {.id = sim::tok::prop_lever_left};
+panel::TokenRecord prop_lever_right_var = {.id = sim::tok::prop_lever_right};
 
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // The pilot's propeller lever settings.
 double prop_hold_left = 0;
@@ -44,12 +46,6 @@ uint8_t prop_feather_state_right = 1;
 // 0 once settled.
 uint8_t condition_settle_left = 0;
 uint8_t condition_settle_right = 0;
-
-constexpr KeyEventId kSetBothProps = 65767;
-constexpr KeyEventId kSetLeftProp = 65923;
-constexpr KeyEventId kSetRightProp = 65924;
-constexpr KeyEventId kSetLeftCondition = 65919;
-constexpr KeyEventId kSetRightCondition = 65920;
 
 constexpr uint8_t kPropNormal = 0;
 constexpr uint8_t kPropHolding = 1;
@@ -71,24 +67,24 @@ struct PropLever {
   KeyEventId set_event;
 };
 
-PropLever kLeftProp = {.lever = prop_lever_left_var,
-                       .hold = prop_hold_left,
-                       .feather_state = prop_feather_state_left,
-                       .oil_light_state = oil_light_state_left,
-                       .set_event = kSetLeftProp};
-PropLever kRightProp = {.lever = prop_lever_right_var,
-                        .hold = prop_hold_right,
-                        .feather_state = prop_feather_state_right,
-                        .oil_light_state = oil_light_state_right,
-                        .set_event = kSetRightProp};
+const PropLever kLeftProp = {.lever = prop_lever_left_var,
+                             .hold = prop_hold_left,
+                             .feather_state = prop_feather_state_left,
+                             .oil_light_state = oil_light_state_left,
+                             .set_event = key::prop_lever_left_set};
+const PropLever kRightProp = {.lever = prop_lever_right_var,
+                              .hold = prop_hold_right,
+                              .feather_state = prop_feather_state_right,
+                              .oil_light_state = oil_light_state_right,
+                              .set_event = key::prop_lever_right_set};
 
 struct ConditionLever {
   uint8_t& settle;
   KeyEventId set_event;
 };
 
-ConditionLever kLeftCondition = {condition_settle_left, kSetLeftCondition};
-ConditionLever kRightCondition = {condition_settle_right, kSetRightCondition};
+const ConditionLever kLeftCondition = {condition_settle_left, key::condition_lever_left_set};
+const ConditionLever kRightCondition = {condition_settle_right, key::condition_lever_right_set};
 
 double limit_prop(double value) {
   if (value < kFeather) return kFeather;
@@ -97,7 +93,7 @@ double limit_prop(double value) {
 }
 
 // The side strips span 12288 at the top to feather at the bottom.
-int32_t prop_one(PropLever& side, const PointerRecord* pointer) {
+int32_t prop_one(const PropLever& side, const PointerRecord* pointer) {
   const double value = limit_prop((1 - pointer_fraction(pointer)) * 16384 - 4096);
   side.hold = value;
   if (side.feather_state == kPropNormal) post_key_event(side.set_event, key_value(value));
@@ -112,7 +108,7 @@ double prop_image(const PropLever& side, const Element* element) {
 // exactly, then the strips drive the lever again. Light on, new or
 // acknowledged: the lever is driven to feather until the simulator reads it
 // there.
-void feather_step(PropLever& side) {
+void feather_step(const PropLever& side) {
   if (side.oil_light_state == 0) {
     if (side.feather_state > kPropNormal) {
       if (side.lever.value != side.hold) {
@@ -132,7 +128,7 @@ void feather_step(PropLever& side) {
 }
 
 // The strip snaps to the detents: cut-off at the bottom, run above 144.
-int32_t condition_strip(ConditionLever& side, const PointerRecord* pointer) {
+int32_t condition_strip(const ConditionLever& side, const PointerRecord* pointer) {
   double value = (1 - pointer_fraction(pointer)) * 166 - 1;
   side.settle = 1;
   if (value < kCutOff) value = kCutOff;
@@ -148,7 +144,7 @@ double condition_gate(const Element* element) {
 // Counts the settle ticks while the pointer has just moved the lever (and
 // idles while it rests at cut-off); once settled, a lever between the detents
 // is sent to the nearer one.
-double condition_position(ConditionLever& side, const Element* element) {
+double condition_position(const ConditionLever& side, const Element* element) {
   const double lever = element->source_y.token.value;
   if (side.settle >= 1 || lever == kCutOff) {
     side.settle = side.settle < kSettleTicks ? static_cast<uint8_t>(side.settle + 1) : 0;
@@ -162,46 +158,50 @@ double condition_position(ConditionLever& side, const Element* element) {
 
 }  // namespace
 
-int32_t left_prop_lever(PointerRecord* pointer, uint32_t) { return prop_one(kLeftProp, pointer); }
-int32_t right_prop_lever(PointerRecord* pointer, uint32_t) { return prop_one(kRightProp, pointer); }
+int32_t PANEL_CALL left_prop_lever(PointerRecord* pointer, uint32_t) {
+  return prop_one(kLeftProp, pointer);
+}
+int32_t PANEL_CALL right_prop_lever(PointerRecord* pointer, uint32_t) {
+  return prop_one(kRightProp, pointer);
+}
 
 // The middle strip is steeper than the side ones: its top 6 % give full fine
 // pitch and its bottom 17 % feather.
-int32_t both_prop_levers(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL both_prop_levers(PointerRecord* pointer, uint32_t) {
   const double value = limit_prop((1 - pointer_fraction(pointer)) * 26647 - 8721);
   prop_hold_left = value;
   prop_hold_right = value;
   if (prop_feather_state_left == kPropNormal && prop_feather_state_right == kPropNormal) {
-    post_key_event(kSetBothProps, key_value(value));
+    post_key_event(key::prop_levers_set, key_value(value));
   } else if (prop_feather_state_left == kPropNormal) {
-    post_key_event(kSetLeftProp, key_value(prop_hold_left));
+    post_key_event(key::prop_lever_left_set, key_value(prop_hold_left));
   } else if (prop_feather_state_right == kPropNormal) {
-    post_key_event(kSetRightProp, key_value(prop_hold_right));
+    post_key_event(key::prop_lever_right_set, key_value(prop_hold_right));
   }
   return 0;
 }
 
-double left_prop_image(Element* element) { return prop_image(kLeftProp, element); }
-double right_prop_image(Element* element) { return prop_image(kRightProp, element); }
+double PANEL_CALL left_prop_image(Element* element) { return prop_image(kLeftProp, element); }
+double PANEL_CALL right_prop_image(Element* element) { return prop_image(kRightProp, element); }
 
-int32_t left_condition_lever(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL left_condition_lever(PointerRecord* pointer, uint32_t) {
   return condition_strip(kLeftCondition, pointer);
 }
-int32_t right_condition_lever(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL right_condition_lever(PointerRecord* pointer, uint32_t) {
   return condition_strip(kRightCondition, pointer);
 }
 
-double left_condition_gate(Element* element) { return condition_gate(element); }
-double right_condition_gate(Element* element) { return condition_gate(element); }
-double left_condition_position(Element* element) {
+double PANEL_CALL left_condition_gate(Element* element) { return condition_gate(element); }
+double PANEL_CALL right_condition_gate(Element* element) { return condition_gate(element); }
+double PANEL_CALL left_condition_position(Element* element) {
   return condition_position(kLeftCondition, element);
 }
-double right_condition_position(Element* element) {
+double PANEL_CALL right_condition_position(Element* element) {
   return condition_position(kRightCondition, element);
 }
 
 void propeller_pre_initialize() {
-  for (PropLever* side : {&kLeftProp, &kRightProp}) {
+  for (const PropLever* side : {&kLeftProp, &kRightProp}) {
     if (side->feather_state < kPropFeathered) {
       lookup_var(&side->lever);
       side->hold = side->lever.value;

@@ -19,20 +19,20 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
-
-constexpr uint32_t kLeverDrag = kMouseLeftSingle | kMouseLeftDrag;  // 0x20800000
+using namespace sim;
 
 // The lever images are hidden from the start except the forward ones.
-constexpr uint32_t kShownLever = 0x4003;
-constexpr uint32_t kHiddenLever = 0x40004003;
+constexpr uint32_t kShownLever = kDrawLitImage;
+constexpr uint32_t kHiddenLever = kDrawLitHidden;
 
-void throttle_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL throttle_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInitialize:
       propeller_pre_initialize();
@@ -74,28 +74,37 @@ constexpr Element lever_y(int32_t bitmap, PixelPoint position, uint32_t draw_fla
   return lever_xy(bitmap, position, draw_flags, {}, y);
 }
 
+// clang-format off
 constinit ElementChain throttle_chain{&throttle_gauge, {
     // 0: quadrant
-    static_image(1090, 0x4003),
+    static_image(1090, kDrawLitImage),
     // 1: right condition lever, out of the cut-off gate to the left
-    lever_xy(2026, {408, 220}, kShownLever, axis(165, -10.0, right_condition_gate),
-             axis(165, -0.6, right_condition_position)),
+    lever_xy(2026, {408, 220}, kShownLever,
+             axis(tok::condition_lever_right, -10.0, right_condition_gate),
+             axis(tok::condition_lever_right, -0.6, right_condition_position)),
     // 2: left condition lever, out of the gate to the right
-    lever_xy(2020, {323, 220}, kShownLever, axis(130, 12.0, left_condition_gate),
-             axis(130, -0.6, left_condition_position)),
+    lever_xy(2020, {323, 220}, kShownLever,
+             axis(tok::condition_lever_left, 12.0, left_condition_gate),
+             axis(tok::condition_lever_left, -0.6, left_condition_position)),
     // 3, 4: right and left propeller levers
-    lever_y(2014, {264, 232}, kShownLever, axis(164, -0.012, right_prop_image)),
-    lever_y(2008, {202, 232}, kShownLever, axis(129, -0.012, left_prop_image)),
+    lever_y(2014, {264, 232}, kShownLever, axis(tok::prop_lever_right, -0.012, right_prop_image)),
+    lever_y(2008, {202, 232}, kShownLever, axis(tok::prop_lever_left, -0.012, left_prop_image)),
     // 5, 6: right and left power levers, lower reverse stage
-    lever_y(2002, {113, 190}, kHiddenLever, axis(163, -0.038, right_lower_reverse_image)),
-    lever_y(1096, {24, 190}, kHiddenLever, axis(128, -0.038, left_lower_reverse_image)),
+    lever_y(2002, {113, 190}, kHiddenLever,
+            axis(tok::power_lever_right, -0.038, right_lower_reverse_image)),
+    lever_y(1096, {24, 190}, kHiddenLever,
+            axis(tok::power_lever_left, -0.038, left_lower_reverse_image)),
     // 7, 8: right and left power levers, upper reverse stage
-    lever_y(2002, {113, 225}, kHiddenLever, axis(163, -0.01171, right_upper_reverse_image)),
-    lever_y(1096, {24, 225}, kHiddenLever, axis(128, -0.01171, left_upper_reverse_image)),
+    lever_y(2002, {113, 225}, kHiddenLever,
+            axis(tok::power_lever_right, -0.01171, right_upper_reverse_image)),
+    lever_y(1096, {24, 225}, kHiddenLever,
+            axis(tok::power_lever_left, -0.01171, left_upper_reverse_image)),
     // 9, 10: right and left power levers, forward range
-    lever_y(2002, {113, 190}, kShownLever, axis(163, -0.0116, right_forward_image)),
-    lever_y(1096, {24, 190}, kShownLever, axis(128, -0.0116, left_forward_image)),
+    lever_y(2002, {113, 190}, kShownLever,
+            axis(tok::power_lever_right, -0.0116, right_forward_image)),
+    lever_y(1096, {24, 190}, kShownLever, axis(tok::power_lever_left, -0.0116, left_forward_image)),
 }};
+// clang-format on
 static_assert(std::size(throttle_chain.elements) == kThrottleElementCount);
 static_assert(kLeftForward + 1 == kThrottleElementCount);
 
@@ -103,39 +112,40 @@ constexpr MouseRect kThrottleMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0xab6d),
     mouse_parent({92, 0, 35, 243}),
     mouse_help_tooltip(0x31a0),
-    mouse_child({0, 0, 35, 243}, kCursorHand, kLeverDrag, both_power_forward),
+    mouse_child({0, 0, 35, 243}, kCursorHand, kMouseLeftDragging, both_power_forward),
     mouse_end_parent(),
     mouse_parent({24, 0, 67, 243}),
     mouse_help_tooltip(0x31a1),
-    mouse_child({0, 0, 67, 243}, kCursorUpArrow, kLeverDrag, left_power_forward),
+    mouse_child({0, 0, 67, 243}, kCursorUpArrow, kMouseLeftDragging, left_power_forward),
     mouse_end_parent(),
     mouse_parent({128, 0, 66, 243}),
     mouse_help_tooltip(0x31a2),
-    mouse_child({0, 0, 66, 243}, kCursorUpArrow, kLeverDrag, right_power_forward),
+    mouse_child({0, 0, 66, 243}, kCursorUpArrow, kMouseLeftDragging, right_power_forward),
     mouse_end_parent(),
     mouse_parent({24, 244, 170, 196}, 0xab6c),  // reverse range
-    mouse_child({68, 0, 35, 67}, kCursorUpArrow, kLeverDrag, both_power_upper_reverse),
-    mouse_child({0, 0, 67, 67}, kCursorUpArrow, kLeverDrag, left_power_upper_reverse),
-    mouse_child({104, 0, 66, 67}, kCursorUpArrow, kLeverDrag, right_power_upper_reverse),
-    mouse_child({68, 68, 35, 128}, kCursorDownArrow, kLeverDrag, both_power_lower_reverse),
-    mouse_child({0, 68, 67, 128}, kCursorDownArrow, kLeverDrag, left_power_lower_reverse),
-    mouse_child({104, 68, 66, 128}, kCursorDownArrow, kLeverDrag, right_power_lower_reverse),
+    mouse_child({68, 0, 35, 67}, kCursorUpArrow, kMouseLeftDragging, both_power_upper_reverse),
+    mouse_child({0, 0, 67, 67}, kCursorUpArrow, kMouseLeftDragging, left_power_upper_reverse),
+    mouse_child({104, 0, 66, 67}, kCursorUpArrow, kMouseLeftDragging, right_power_upper_reverse),
+    mouse_child({68, 68, 35, 128}, kCursorDownArrow, kMouseLeftDragging, both_power_lower_reverse),
+    mouse_child({0, 68, 67, 128}, kCursorDownArrow, kMouseLeftDragging, left_power_lower_reverse),
+    mouse_child({104, 68, 66, 128}, kCursorDownArrow, kMouseLeftDragging,
+                right_power_lower_reverse),
     mouse_end_parent(),
     mouse_parent({243, 0, 36, 370}),
     mouse_help_tooltip(0x3198),
-    mouse_child({0, 50, 36, 320}, kCursorHand, kLeverDrag, both_prop_levers),
+    mouse_child({0, 50, 36, 320}, kCursorHand, kMouseLeftDragging, both_prop_levers),
     mouse_end_parent(),
     mouse_parent({202, 0, 40, 370}),
     mouse_help_tooltip(0x3199),
-    mouse_child({0, 50, 40, 320}, kCursorHand, kLeverDrag, left_prop_lever),
+    mouse_child({0, 50, 40, 320}, kCursorHand, kMouseLeftDragging, left_prop_lever),
     mouse_end_parent(),
     mouse_parent({280, 0, 41, 370}),
     mouse_help_tooltip(0x319a),
-    mouse_child({0, 50, 41, 320}, kCursorHand, kLeverDrag, right_prop_lever),
+    mouse_child({0, 50, 41, 320}, kCursorHand, kMouseLeftDragging, right_prop_lever),
     mouse_end_parent(),
     mouse_parent({326, 120, 204, 315}, 0xad05),  // condition levers
-    mouse_child({0, 10, 71, 170}, kCursorHand, kLeverDrag, left_condition_lever),
-    mouse_child({74, 10, 71, 170}, kCursorHand, kLeverDrag, right_condition_lever),
+    mouse_child({0, 10, 71, 170}, kCursorHand, kMouseLeftDragging, left_condition_lever),
+    mouse_child({74, 10, 71, 170}, kCursorHand, kMouseLeftDragging, right_condition_lever),
     mouse_end_parent(),
     mouse_end_parent(),
     mouse_end(),
@@ -144,7 +154,7 @@ constexpr MouseRect kThrottleMouse[] = {
 constexpr int count_drag_strips(const MouseRect* list) {
   int count = 0;
   for (; list->kind != MouseKind::End; ++list) {
-    if (list->kind == MouseKind::Child && list->mouse_flags == kLeverDrag) ++count;
+    if (list->kind == MouseKind::Child && list->mouse_flags == kMouseLeftDragging) ++count;
   }
   return count;
 }

@@ -38,38 +38,38 @@ extern panel::TokenRecord prop_lever_left_var;
 extern panel::TokenRecord prop_lever_right_var;
 
 // Power lever drag strips: forward range, upper and lower reverse stage.
-int32_t both_power_forward(panel::PointerRecord* pointer, uint32_t flags);
-int32_t left_power_forward(panel::PointerRecord* pointer, uint32_t flags);
-int32_t right_power_forward(panel::PointerRecord* pointer, uint32_t flags);
-int32_t both_power_upper_reverse(panel::PointerRecord* pointer, uint32_t flags);
-int32_t left_power_upper_reverse(panel::PointerRecord* pointer, uint32_t flags);
-int32_t right_power_upper_reverse(panel::PointerRecord* pointer, uint32_t flags);
-int32_t both_power_lower_reverse(panel::PointerRecord* pointer, uint32_t flags);
-int32_t left_power_lower_reverse(panel::PointerRecord* pointer, uint32_t flags);
-int32_t right_power_lower_reverse(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL both_power_forward(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL left_power_forward(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL right_power_forward(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL both_power_upper_reverse(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL left_power_upper_reverse(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL right_power_upper_reverse(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL both_power_lower_reverse(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL left_power_lower_reverse(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL right_power_lower_reverse(panel::PointerRecord* pointer, uint32_t flags);
 
 // Power lever images (y axis), one per range and side.
-double left_forward_image(panel::Element* element);
-double right_forward_image(panel::Element* element);
-double left_upper_reverse_image(panel::Element* element);
-double right_upper_reverse_image(panel::Element* element);
-double left_lower_reverse_image(panel::Element* element);
-double right_lower_reverse_image(panel::Element* element);
+double PANEL_CALL left_forward_image(panel::Element* element);
+double PANEL_CALL right_forward_image(panel::Element* element);
+double PANEL_CALL left_upper_reverse_image(panel::Element* element);
+double PANEL_CALL right_upper_reverse_image(panel::Element* element);
+double PANEL_CALL left_lower_reverse_image(panel::Element* element);
+double PANEL_CALL right_lower_reverse_image(panel::Element* element);
 
 // Propeller and condition lever drag strips.
-int32_t both_prop_levers(panel::PointerRecord* pointer, uint32_t flags);
-int32_t left_prop_lever(panel::PointerRecord* pointer, uint32_t flags);
-int32_t right_prop_lever(panel::PointerRecord* pointer, uint32_t flags);
-int32_t left_condition_lever(panel::PointerRecord* pointer, uint32_t flags);
-int32_t right_condition_lever(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL both_prop_levers(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL left_prop_lever(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL right_prop_lever(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL left_condition_lever(panel::PointerRecord* pointer, uint32_t flags);
+int32_t PANEL_CALL right_condition_lever(panel::PointerRecord* pointer, uint32_t flags);
 
 // Propeller lever images (y axis); condition lever gate (x) and position (y).
-double left_prop_image(panel::Element* element);
-double right_prop_image(panel::Element* element);
-double left_condition_gate(panel::Element* element);
-double right_condition_gate(panel::Element* element);
-double left_condition_position(panel::Element* element);
-double right_condition_position(panel::Element* element);
+double PANEL_CALL left_prop_image(panel::Element* element);
+double PANEL_CALL right_prop_image(panel::Element* element);
+double PANEL_CALL left_condition_gate(panel::Element* element);
+double PANEL_CALL right_condition_gate(panel::Element* element);
+double PANEL_CALL left_condition_position(panel::Element* element);
+double PANEL_CALL right_condition_position(panel::Element* element);
 
 // Service steps, in the order the service callback runs them.
 // Phase 4: the pilot's propeller settings start as the simulator's levers.

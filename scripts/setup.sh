@@ -3,7 +3,9 @@
 # installs what is missing; otherwise it prints the apt-get line and stops.
 set -eu
 packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-          libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core)
+          libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core
+          libstb-dev)
+packages+=(clang-format-14)  # the format check, scripts/check-format.sh
 # The live panel (panelhost serve) and its browser tests.
 packages+=(libboost-dev libpng-dev chromium)
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

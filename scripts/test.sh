@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (unit tests and scenario scripts),
-# then builds and runs the suite once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer. --quick skips the sanitizer pass.
+# Builds everything, checks the formatting of the sources and runs every test
+# (unit tests and scenario scripts), builds Release once (without running
+# it), then builds and runs the suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer. --quick skips the Release build and the
+# sanitizer pass.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 BUILD_DIR=$top/build "$top/scripts/build.sh"
+"$top/scripts/check-format.sh"
 ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 120
 # The live panel in a real browser.
 "$top/scripts/web_test.sh" "$top/build"
+
+# A Release build as well, built but not run (the suite ran above): the
+# optimiser finds warnings of its own, and our builds treat them as errors.
+if [ "${1:-}" != "--quick" ]; then
+  BUILD_DIR=$top/build-release "$top/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DPANEL_BENCH=OFF
+fi
 
 if [ "${1:-}" != "--quick" ]; then
   BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF

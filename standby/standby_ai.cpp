@@ -16,17 +16,19 @@
 
 #include "core/module_frame.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 
 namespace standby {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 constexpr FailureEntry kFailure[] = {{8, 0, 0}, {}};
 
 // Refreshed after the element updates of every tick, so the OFF flag follows
 // it one tick late.
-TokenRecord stby_power_var = {.id = 136};
+TokenRecord stby_power_var = {.id = tok::standby_power};
 
 // One help-text tooltip over the whole gauge.
 constexpr MouseRect kMouse[] = {
@@ -44,7 +46,7 @@ constexpr double kFlagShown = 1.0;
 constexpr double kFlagHidden = -1.0;
 
 // Sphere pitch: token 78 limited to ±43 degrees.
-double sphere_pitch(TokenRecord* pitch) {
+double PANEL_CALL sphere_pitch(TokenRecord* pitch) {
   const double v = pitch->value;
   if (v > kPitchLimit) return kPitchLimit;
   if (v < -kPitchLimit) return -kPitchLimit;
@@ -54,12 +56,12 @@ double sphere_pitch(TokenRecord* pitch) {
 // Bank pointer: token 80 plus 90 degrees. The pointer is drawn along its own
 // +x axis; the quarter turn points it down at the bank scale on the lower arc
 // with the wings level.
-double bank_pointer(TokenRecord* bank) { return bank->value + 90; }
+double PANEL_CALL bank_pointer(TokenRecord* bank) { return bank->value + 90; }
 
 // OFF flag: beyond ±50 degrees of pitch, or while token 136 as last refreshed
 // reads below 100. Token 136 is refreshed after the element updates, so the
 // flag follows it one tick late.
-double off_flag(TokenRecord* pitch) {
+double PANEL_CALL off_flag(TokenRecord* pitch) {
   const double v = pitch->value;
   if (v > kFlagPitch || v < -kFlagPitch) return kFlagShown;
   if (stby_power_var.value < kPowerValid) return kFlagShown;
@@ -67,7 +69,7 @@ double off_flag(TokenRecord* pitch) {
 }
 
 constexpr Element bezel() {
-  Element e = static_image(255, 0x11);
+  Element e = static_image(255, kDrawOldFormat | kDrawTransparent);
   e.failure = kFailure;
   return e;
 }
@@ -78,10 +80,10 @@ constexpr Element sphere() {
           .position = {47, 68},
           .pivot = {166, 167},  // texture centre
           .failure = kFailure,
-          .draw_flags = 0x11,
+          .draw_flags = kDrawOldFormat | kDrawTransparent,
           .source = {.scale = 1.0},
-          .source_y = {.token = {.id = 78}, .token_update = sphere_pitch, .scale = 2.8},
-          .source_rotation = {.token = {.id = 80}, .scale = -1.0},
+          .source_y = {.token = {.id = tok::pitch_deg}, .token_update = sphere_pitch, .scale = 2.8},
+          .source_rotation = {.token = {.id = tok::bank_deg}, .scale = -1.0},
           .texture_scale_x = 0.65f,
           .texture_scale_y = 0.65f,
           .extra_words = {74, 86}};
@@ -93,8 +95,8 @@ constexpr Element bank_needle() {
           .position = {165, 167},
           .pivot = {-66, 16},
           .failure = kFailure,
-          .draw_flags = 0x3,
-          .source = {.token = {.id = 80}, .token_update = bank_pointer},
+          .draw_flags = kDrawImage,
+          .source = {.token = {.id = tok::bank_deg}, .token_update = bank_pointer},
           .table = nullptr,
           .table_count = 0,
           .extra_words = {30, 167}};
@@ -105,43 +107,45 @@ constexpr Element flag() {
           .resource_id = 4128,
           .position = {74, 116},
           .failure = kFailure,
-          .draw_flags = 0x7,
-          .source = {.token = {.id = 78}, .token_update = off_flag},
+          .draw_flags = kDrawBrightImage,
+          .source = {.token = {.id = tok::pitch_deg}, .token_update = off_flag},
           .icon_mode = 1};
 }
 
+// clang-format off
 constinit ElementChain chain{&stby_ai_gauge, {
     bezel(),        // 0: bezel with the sphere window and bank scale
     sphere(),       // 1: pitch-and-bank sphere
     bank_needle(),  // 2: bank pointer
     flag(),         // 3: red OFF flag
 }};
+// clang-format on
 static_assert(std::size(chain.elements) == 4);
 
 Element* background() { return chain.list[0]; }
 
-void query() { element_list_query(background()); }
+void PANEL_CALL query() { element_list_query(background()); }
 
-void install(uint32_t word) {
+void PANEL_CALL install(uint32_t word) {
   element_list_install(background(), word);
   mouse_list_install(kMouse, &stby_ai_gauge, background()->image_size);
   mouse_list_register(kMouse, &stby_ai_gauge);
 }
 
-void initialize() {
+void PANEL_CALL initialize() {
   element_list_initialize(background());
   initialize_var(&stby_power_var);
 }
 
-void update() {
+void PANEL_CALL update() {
   element_list_update(background());
   lookup_var(&stby_power_var);
 }
 
-void generate(uint32_t word) { element_list_generate(background(), word); }
-void draw() { element_list_draw(background()); }
+void PANEL_CALL generate(uint32_t word) { element_list_generate(background(), word); }
+void PANEL_CALL draw() { element_list_draw(background()); }
 
-void kill() {
+void PANEL_CALL kill() {
   mouse_list_unregister(kMouse, &stby_ai_gauge);
   element_list_kill(background());
 }

@@ -10,9 +10,13 @@
 #include <iterator>
 #include <sstream>
 
+#include <elf.h>
+#include <unistd.h>
+
 #include "core/gauge_model.h"
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
+#include "host/render/render.h"
 #include "platform/linux/linux_platform.h"
 #include "support.h"
 
@@ -190,6 +194,276 @@ TEST(StoredFiles, ReplacedAtomicallyAndRecorded) {
   EXPECT_EQ(host.files()[0].text, "1234.500000");
   EXPECT_TRUE(host.files()[0].ok);
   EXPECT_FALSE(host.files()[1].ok);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A panel file as pilots keep them: window titles, a main panel with a
+// background picture, a symbolic ident and keys the host has no use for, the
+// speed card's window by number, a virtual-cockpit texture and sections of
+// views that are not windows.
+constexpr const char* kPilotsPanel = R"(// Vintra twin turboprop
+[Window Titles]
+Window00=Main Panel
+Window01=Speed Card
+
+[VIEWS]
+VIEW_FORWARD_WINDOWS=MAIN_PANEL
+
+[Window00]
+file=vintra_main.bmp
+size_mm=1024,768
+position=7
+visible=1
+ident=MAIN_PANEL
+window_size_ratio=1.000
+background_color=0,0,0
+zorder=0
+gauge00=Vintra_V2!Vintra L-RPM, 100, 100, 200, 200
+gauge01=Vintra_V2!Vintra R-RPM, 400, 100, 200
+
+[Window01]
+size_mm=242,649
+position=2
+visible=0
+ident=10003
+gauge00=Vintra_V2!Speed Card, 0, 0, 242, 649
+
+[Vcockpit01]
+Background_color=0,0,0
+size_mm=512,512
+visible=0
+pixel_size=512,512
+texture=$VC01
+gauge00=Vintra_V2!Vintra warning_vc, 0, 0, 150
+gauge01=Vintra_V2!Vintra L_Fuelquantity_VC, 200, 300, 150
+
+[Default View]
+X=0
+Y=0
+SIZE_X=8192
+SIZE_Y=6144
+)";
+
+// A red picture as the simulator's panels keep their backgrounds: a 24-bit
+// BMP, rows bottom up, each padded to four bytes.
+void write_red_bmp(const fs::path& path, int width, int height) {
+  const int row = (width * 3 + 3) / 4 * 4;
+  std::vector<unsigned char> file(54 + static_cast<std::size_t>(row) * height, 0);
+  auto put32 = [&](std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<uint32_t>(file.size()));
+  put32(10, 54);  // pixels start here
+  put32(14, 40);  // header size
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  file[26] = 1;   // planes
+  file[28] = 24;  // bits a pixel
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) file[54 + y * row + x * 3 + 2] = 255;  // B, G, R
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+// Reads, places and draws the pilots' panel with its main window's
+// background in `picture`.
+void expect_pilots_panel(const std::string& picture) {
+  const fs::path dir = fresh_dir("pilots_panel");
+  // The main panel's background, half the size_mm: positions scale by 0.5.
+  if (fs::path(picture).extension() == ".png") {
+    Image background(512, 384);
+    cairo_t* cr = cairo_create(background.surface());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    ASSERT_TRUE(background.write_png((dir / picture).string()));
+  } else {
+    write_red_bmp(dir / picture, 512, 384);
+  }
+  const std::string file = (dir / "panel.cfg").string();
+  std::string text = kPilotsPanel;
+  text.replace(text.find("vintra_main.bmp"), 15, picture);
+  std::ofstream(file) << text;
+
+  PanelConfig config;
+  std::string error;
+  ASSERT_TRUE(read_panel_config(file, config, error)) << error;
+  ASSERT_EQ(config.windows.size(), 3u);
+  const PanelWindow& main = config.windows[0];
+  EXPECT_EQ(main.title, "Main Panel");
+  EXPECT_EQ(main.ident_name, "MAIN_PANEL");
+  EXPECT_EQ(main.ident, -1);
+  EXPECT_EQ(main.background, (dir / picture).string());
+  EXPECT_EQ(main.width, 512);
+  EXPECT_EQ(config.windows[1].ident, 10003);
+  EXPECT_EQ(config.windows[1].width, 0);  // size_mm alone: pixels as given
+  const PanelWindow& cockpit = config.windows[2];
+  EXPECT_TRUE(cockpit.virtual_cockpit);
+  EXPECT_EQ(cockpit.title, "$VC01");
+  EXPECT_EQ(cockpit.width, 512);
+  EXPECT_EQ(cockpit.height, 512);
+
+  Host host(paneltest::real_modules());
+  place_panel(host, config);
+  ASSERT_EQ(host.gauges().size(), 5u);
+  const Placement& left = host.gauges()[0]->placement;
+  EXPECT_EQ((std::vector<int>{left.window, left.x, left.y, left.width, left.height}),
+            (std::vector<int>{0, 50, 50, 100, 100}));
+  EXPECT_EQ(host.gauges()[1]->placement.width, 100);
+  EXPECT_EQ(host.gauges()[1]->placement.height, 0);  // keeps the picture's proportions
+  EXPECT_EQ(host.gauges()[2]->placement.width, 242);
+  const Placement& fuel = host.gauges()[4]->placement;
+  EXPECT_EQ((std::vector<int>{fuel.window, fuel.x, fuel.y}), (std::vector<int>{2, 200, 300}));
+
+  // The background shows where no gauge covers it, at the frame's inside
+  // corner (margin 12, title bar 24); the cockpit's frame is its texture's
+  // size at least.
+  host.tick();
+  BitmapStore bitmaps;
+  PanelRenderer renderer(bitmaps, &config);
+  const Image& drawn = renderer.render(host);
+  EXPECT_EQ(drawn.pixel(30, 54), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(drawn.pixel(24 + 511, 48 + 383), (Rgba{255, 0, 0, 255}));
+  EXPECT_GE(drawn.width(), 12 + 536 + 12 + 242 + 24 + 12 + 536);
+  fs::remove_all(dir);
+}
+
+TEST(PanelConfig, APanelFileAsPilotsWriteThem) {
+  for (const char* picture : {"vintra_main.bmp", "vintra_main.png"}) {
+    SCOPED_TRACE(picture);
+    expect_pilots_panel(picture);
+  }
+}
+
+// A title in the simulator's code page is drawn, and the gauges after it.
+TEST(PanelConfig, TitlesAndStringsInTheCodePageAreDrawn) {
+  auto render = [](const std::string& title) {
+    std::istringstream in("[Window Titles]\nWindow00=" + title +
+                          "\n[Window00]\ngauge00=Vintra_V2!Vintra L-RPM, 0, 0\n");
+    PanelConfig config;
+    std::string error;
+    EXPECT_TRUE(parse_panel_config(in, config, error)) << error;
+    Host host(paneltest::real_modules());
+    place_panel(host, config);
+    host.sim().set_float(700, 1850);
+    host.tick();
+    BitmapStore bitmaps;
+    PanelRenderer renderer(bitmaps, &config);
+    std::vector<Rgba> below_title;  // the window's inside, under its title bar
+    const Image& picture = renderer.render(host);
+    for (int y = 48; y < picture.height(); y += 3) {
+      for (int x = 0; x < picture.width(); x += 3) below_title.push_back(picture.pixel(x, y));
+    }
+    return below_title;
+  };
+  const std::vector<Rgba> plain = render("Helice");
+  EXPECT_TRUE(plain == render("H\xe9lice"));
+
+  // A string element's text in the code page, and the needle drawn after it.
+  Host host(paneltest::real_modules());
+  PlacedGauge& rpm = host.place("Vintra L-RPM");
+  host.tick();
+  BitmapStore bitmaps;
+  char* text = rpm.elements[1].element->text;
+  std::strcpy(text, "12\xb0");
+  const Image coded = render_gauge(rpm, bitmaps);
+  std::strcpy(text, "12o");
+  const Image ascii = render_gauge(rpm, bitmaps);
+  const panel::Element& string = *rpm.elements[1].element;
+  int differing_outside = 0, lit_inside = 0;
+  for (int y = 0; y < coded.height(); ++y) {
+    for (int x = 0; x < coded.width(); ++x) {
+      const bool inside =
+          x >= string.position.x && x < string.position.x + string.string.box_width &&
+          y >= string.position.y && y < string.position.y + string.string.box_height;
+      if (inside) lit_inside += coded.pixel(x, y).r > 200;
+      if (!inside) differing_outside += !(coded.pixel(x, y) == ascii.pixel(x, y));
+    }
+  }
+  EXPECT_EQ(differing_outside, 0);
+  EXPECT_GT(lit_inside, 100);
+}
+
+// Without its bitmap sizes every gauge would be 0x0 and every click miss.
+TEST(Resources, AMissingOrGarbageTableIsAnErrorNamingTheFile) {
+  const fs::path dir = fresh_dir("resources_table");
+  const std::string table = (dir / "resources.tsv").string();
+  const std::pair<const char*, std::string> cases[] = {
+      {nullptr, "cannot read " + table + ": No such file or directory"},
+      {"module\tid\twidth\theight\tcontent\n", table + ": the table holds no bitmap sizes"},
+      {"module\tid\twidth\theight\tcontent\nVintra_V2\t1000\t1017\t61\tstrip\n\x89PNG garbage\n",
+       table + ":3: expected a module, a resource id, a width and a height"},
+      {"Vintra_V2\t1000\twide\t61\n", table + ":1: expected"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(message);
+    fs::remove(table);
+    if (text != nullptr) std::ofstream(table) << text;
+    try {
+      Host host(HostOptions{.modules_dir = dir.string(), .root_dir = "."});
+      ADD_FAILURE() << "the host started";
+    } catch (const HostError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// A module file cut short fails to load like any other broken module, where
+// the system loader would fault on the missing pages.
+TEST(ModuleLoader, ATruncatedModuleFileDoesNotLoad) {
+  const fs::path real = fs::path(PANEL_MODULES_DIR) / "Vintra_V2.so";
+  // Where the loaded segments end; what follows (symbols, debugging data) the
+  // loader does not read.
+  uintmax_t loaded_end = 0;
+  {
+    std::ifstream in(real, std::ios::binary);
+    Elf64_Ehdr header{};
+    in.read(reinterpret_cast<char*>(&header), sizeof header);
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    in.seekg(static_cast<std::streamoff>(header.e_phoff));
+    in.read(reinterpret_cast<char*>(segments.data()),
+            static_cast<std::streamsize>(segments.size() * sizeof(Elf64_Phdr)));
+    for (const Elf64_Phdr& segment : segments) {
+      if (segment.p_type == PT_LOAD) {
+        loaded_end = std::max<uintmax_t>(loaded_end, segment.p_offset + segment.p_filesz);
+      }
+    }
+  }
+  ASSERT_GT(loaded_end, 8192u);
+  for (const uintmax_t keep : {uintmax_t{0}, uintmax_t{40}, uintmax_t{64}, uintmax_t{4096},
+                               loaded_end / 2, loaded_end - 1}) {
+    SCOPED_TRACE(keep);
+    const fs::path dir = fresh_dir("truncated_module_" + std::to_string(keep));
+    fs::copy_file(fs::path(PANEL_MODULES_DIR) / "resources.tsv", dir / "resources.tsv");
+    fs::copy_file(real, dir / "Vintra_V2.so");
+    fs::resize_file(dir / "Vintra_V2.so", keep);
+    Host host(HostOptions{.modules_dir = dir.string(), .root_dir = "."});
+    try {
+      host.load_module("Vintra_V2");
+      ADD_FAILURE() << "a truncated module loaded";
+    } catch (const HostError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("cannot load module Vintra_V2: ", 0), 0u) << e.what();
+    }
+    fs::remove_all(dir);
+  }
+  std::string error;
+  EXPECT_TRUE(LoadedModule::check_elf_file(real.string(), error)) << error;
 }
 
 }  // namespace

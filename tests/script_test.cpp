@@ -79,6 +79,18 @@ TEST(Script, MalformedScriptsRunNothing) {
       {"print \"Vintra L-RPM\" 2", "line 2: print takes"},
       {"expect key 66313", "line 2: expect key takes"},
       {"gauge \"Vintra L-RPM", "line 2: unterminated quote"},
+      {"print token", "line 2: print token takes a token number"},
+      // Ranges are checked as the script is read: no count wraps negative
+      // and no coordinate comes near the 32-bit limits.
+      {"drag \"Vintra Throttle\" 66 66 -2147483648 66 1",
+       "line 2: coordinates must be whole pixels from -1000000 to 1000000"},
+      {"click \"Vintra L-RPM\" 1000001 0", "line 2: coordinates must be whole pixels from"},
+      {"hold \"Vintra L-RPM\" 1 1 2147483648",
+       "line 2: repeat count must be a whole number from 0 to 2147483647"},
+      {"hold \"Vintra L-RPM\" 1 1 -1", "line 2: repeat count must be"},
+      {"drag \"Vintra L-RPM\" 1 2 3 4 4294967297",
+       "line 2: steps must be a whole number from 1 to 1000000"},
+      {"expect value \"Vintra L-RPM\" 2 1 0.1 5", "line 2: too many words"},
   };
   for (const auto& [line, message] : cases) {
     SCOPED_TRACE(line);
@@ -271,6 +283,124 @@ TEST(Script, ToneRecordsAndPrintSound) {
             R"({"tick":2,"type":"tone","gauge":"","action":"stop","loop":true,"position":2000})");
   platform_sound_release_buffer(buffer);
   platform_sound_release_device(device);
+}
+
+}  // namespace
+
+namespace {
+
+// A stream that fails part way (a read error, or memory running out in
+// getline) is not a shorter script.
+TEST(Script, AReadErrorIsNotTheEndOfTheScript) {
+  struct FailingBuffer : std::streambuf {
+    std::string text = "gauge \"Vintra L-RPM\"\ntick\n";
+    bool given = false;
+    int_type underflow() override {
+      if (given) throw std::bad_alloc();
+      given = true;
+      setg(text.data(), text.data(), text.data() + text.size());
+      return traits_type::to_int_type(text[0]);
+    }
+  } buffer;
+  std::istream in(&buffer);
+  Host host(paneltest::real_modules());
+  std::ostringstream trace, errors;
+  ScriptRunner runner(host, trace, errors);
+  EXPECT_EQ(runner.run(in), kScriptMalformed);
+  EXPECT_NE(errors.str().find("cannot read the script after line 2"), std::string::npos)
+      << errors.str();
+  EXPECT_TRUE(host.gauges().empty());
+}
+
+// Holding a button takes time whatever it is held over; the repeat calls go
+// only where an area takes them.
+TEST(Script, HoldRunsItsTicksOverAPointWithNoArea) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"Vintra stall\"\n"
+                                     "hold \"Vintra stall\" 75 75 3\n"
+                                     "print token 769\n"
+                                     "hold \"Vintra stall\" 75 75 0\n");
+  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  EXPECT_EQ(host.ticks(), 3u);
+  ASSERT_FALSE(outcome.trace.empty());
+  EXPECT_EQ(outcome.trace.back()["tick"], 3);
+}
+
+// Far coordinates and long drags within the script's ranges run without
+// overflow (the sanitizer build stops on any).
+TEST(Script, CoordinatesAtTheEndsOfTheirRangeRunCleanly) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"Vintra Throttle\"\n"
+                                     "drag \"Vintra Throttle\" 66 66 -1000000 1000000 7\n"
+                                     "drag \"Vintra Throttle\" 66 66 1000000 -1000000 1000\n"
+                                     "hold \"Vintra Throttle\" -1000000 1000000 2\n"
+                                     "click \"Vintra Throttle\" 1000000 1000000\n");
+  EXPECT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  EXPECT_EQ(host.ticks(), 2u);
+}
+
+// Each line is read once into its command, with its words converted.
+TEST(Script, LinesAreReadIntoTypedCommands) {
+  std::istringstream in(
+      "drag \"Vintra Throttle\" 1 -2 3 4\n"
+      "expect value \"Vintra L-RPM\" 2 rotation 1.5 0.25\n"
+      "print token 307\n"
+      "render \"left.png\"\n");
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(parse_script(in, commands, error)) << error;
+  ASSERT_EQ(commands.size(), 4u);
+  const auto& drag = std::get<DragCommand>(commands[0].body);
+  EXPECT_EQ((std::vector<int>{drag.x1, drag.y1, drag.x2, drag.y2, drag.steps}),
+            (std::vector<int>{1, -2, 3, 4, 1}));
+  EXPECT_TRUE(commands[0].runs_module_code);
+  const auto& expect = std::get<ExpectCommand>(commands[1].body);
+  EXPECT_EQ(expect.kind, ExpectKind::Value);
+  EXPECT_EQ(expect.axis, ValueAxis::Rotation);
+  EXPECT_EQ(expect.expected, 1.5);
+  EXPECT_EQ(expect.tolerance, 0.25);
+  EXPECT_EQ(expect.description, "Vintra L-RPM element 2 rotation value 1.5");
+  EXPECT_EQ(commands[1].line, 2);
+  EXPECT_FALSE(commands[1].runs_module_code);
+  EXPECT_EQ(std::get<PrintCommand>(commands[2].body).token, 307u);
+  EXPECT_EQ(std::get<RenderCommand>(commands[3].body).gauge, "");
+}
+
+// Scripts may name tokens and key events as core/sim_ids.h does, beside
+// their numbers; a token printed by name carries its name, one printed by
+// number keeps the record it always had. Unknown names are malformed.
+TEST(Script, TokensAndKeyEventsByName) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"ICS Control Panel\"\n"
+                                     "set panel_power 1\n"
+                                     "seti tank_selector_1 3\n"
+                                     "tick\n"
+                                     "expect key audio_vhf1_select 0\n"
+                                     "expect key 66478 0\n"
+                                     "print token panel_power\n"
+                                     "print token 307\n");
+  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_GE(outcome.trace.size(), 2u);
+  EXPECT_EQ(outcome.trace[outcome.trace.size() - 2].dump(),
+            R"({"tick":1,"type":"token","token":769,"name":"panel_power","value":1})");
+  EXPECT_EQ(outcome.trace.back().dump(), R"({"tick":1,"type":"token","token":307,"value":3})");
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"set panel_powr 1", "line 1: unknown token 'panel_powr'"},
+      {"print token Panel_power", "line 1: unknown token 'Panel_power'"},
+      {"expect key engine_fire 0", "line 1: unknown key event 'engine_fire'"},
+      {"expect key panel_power 0", "line 1: unknown key event 'panel_power'"},
+  };
+  for (const auto& [line, message] : cases) {
+    SCOPED_TRACE(line);
+    Host fresh(paneltest::real_modules());
+    const Outcome malformed = run_script(fresh, std::string(line) + "\n");
+    EXPECT_EQ(malformed.status, kScriptMalformed);
+    EXPECT_NE(malformed.errors.find(message), std::string::npos) << malformed.errors;
+  }
 }
 
 }  // namespace

@@ -192,8 +192,8 @@ TEST_F(SoundEngineTest, MalformedFilesFailCleanly) {
     EXPECT_EQ(sound_slot_buffer(0), nullptr);
     ASSERT_NE(sound_slot_reader(0), nullptr);
     EXPECT_EQ(sound_slot_reader(0)->format() != nullptr, c.format_read);
-    EXPECT_EQ(sound_is_playing(0), E_FAIL_CODE);
-    EXPECT_EQ(sound_play(0, 1), E_FAIL_CODE);
+    EXPECT_EQ(sound_is_playing(0), kErrorFail);
+    EXPECT_EQ(sound_play(0, 1), kErrorFail);
     EXPECT_EQ(platform_linux_sound_buffer_count(), 0u);
   }
 }
@@ -276,8 +276,8 @@ TEST_F(SoundEngineTest, ALostBufferIsRestoredAndRefilledBeforeItPlays) {
 TEST_F(SoundEngineTest, EmptySlotsAndSlotsBeyondTheTable) {
   ASSERT_EQ(sound_open_device(), 0);
   for (uint16_t slot : {uint16_t{0}, uint16_t{9}, uint16_t{10}, uint16_t{65535}}) {
-    EXPECT_EQ(sound_is_playing(slot), E_FAIL_CODE);
-    EXPECT_EQ(sound_play(slot, 1), E_FAIL_CODE);
+    EXPECT_EQ(sound_is_playing(slot), kErrorFail);
+    EXPECT_EQ(sound_play(slot, 1), kErrorFail);
     sound_stop(slot, 1);
     EXPECT_EQ(sound_free(slot), 0);
   }
@@ -298,13 +298,13 @@ TEST_F(SoundEngineTest, TheDeviceStaysOpenWhileASlotHoldsABuffer) {
 }
 
 TEST_F(SoundEngineTest, OpeningTheDeviceReportsTheFailingStep) {
-  platform_linux_sound_fail(kSoundFailDeviceCreate, E_FAIL_CODE, 1);
-  EXPECT_EQ(sound_open_device(), E_FAIL_CODE);
+  platform_linux_sound_fail(kSoundFailDeviceCreate, kErrorFail, 1);
+  EXPECT_EQ(sound_open_device(), kErrorFail);
   EXPECT_FALSE(sound_device_open());
 
   // The probe buffer fails: the device stays open and a second call succeeds.
-  platform_linux_sound_fail(kSoundFailBufferCreate, E_OUTOFMEMORY_CODE, 1);
-  EXPECT_EQ(sound_open_device(), E_OUTOFMEMORY_CODE);
+  platform_linux_sound_fail(kSoundFailBufferCreate, kErrorOutOfMemory, 1);
+  EXPECT_EQ(sound_open_device(), kErrorOutOfMemory);
   EXPECT_TRUE(sound_device_open());
   EXPECT_EQ(sound_open_device(), 0);
   EXPECT_EQ(platform_linux_sound_buffer_count(), 0u);  // the probe was released

@@ -26,12 +26,14 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // 0 normal operation; 1 to 32 lamp test, all lit; 33 to 39 end of the test;
 // 40 to 130 start-up hold. Starts in the hold, so nothing lights for the
@@ -77,10 +79,10 @@ int32_t slew_active = 0;
 // 1 from raising master caution until the all-clear of the caution lights.
 int32_t master_caution_latched = 0;
 
-TokenRecord flap_position_var = {.id = 329};  // 0 (up) to 16383 (full)
-TokenRecord door_token_61_var = {.id = 61};   // door logic: acts above 100
-TokenRecord door_token_787_var = {.id = 787};
-TokenRecord flap_token_785_var = {.id = 785};
+TokenRecord flap_position_var = {.id = tok::flap_position};  // 0 (up) to 16383 (full)
+TokenRecord airspeed_var = {.id = tok::airspeed_kt};         // door logic: acts above 100
+TokenRecord door_position_var = {.id = tok::door_position};
+TokenRecord aileron_trim_var = {.id = tok::aileron_trim_rad};  // stepped down by the flap drive
 
 constexpr uint8_t kLampTestFirst = 1;
 constexpr uint8_t kLampTestLast = 32;  // last count with all lights lit
@@ -179,26 +181,13 @@ constexpr const char* kTestClick = "sound\\QMRT_Click3.wav";
 constexpr const char* kDimClick = "Sound\\qmrt_rsw_cl2.wav";
 constexpr const char* kSlewQuery = "(A:IS SLEW ACTIVE,bool)";
 
-// Key events of the door logic and the flap drive.
-constexpr KeyEventId kDoorLatchEvent = 66389;     // once, as DOORWARN goes to state 3
-constexpr KeyEventId kDoorOpenEvent = 66278;      // while open and token 787 above -0.052
-constexpr KeyEventId kDoorClosedEvent = 66279;    // once closed, while token 787 below -0.00175
-constexpr KeyEventId kFlapsUp = 65595;            // flap position towards 0
-constexpr KeyEventId kFlapsApproach = 65597;      // towards 9525
-constexpr KeyEventId kFlapsDown = 65599;          // towards 16383
-constexpr KeyEventId kFlapToken785Event = 66276;  // token 785 down
-
 // Flap positions (0 to 16383) that choose the flap command.
 constexpr double kFlapCommand1Limit = 4700;   // up to this: 1
 constexpr double kFlapCommand2Limit = 13000;  // up to this: 2, above: 3
 
 // A light is lit by hiding its cover, so the legend beneath shows through.
 void set_lit(Element* background, uint32_t cover, bool lit) {
-  if (lit) {
-    hide_element(background, cover);
-  } else {
-    show_element(background, cover);
-  }
+  show_element_if(background, cover, !lit);
 }
 
 // A warning or caution light's evaluation: a light that comes on becomes
@@ -241,13 +230,13 @@ bool ignition_on(const Element& e) {
 // Every light callback returns 0.0 (the cover's only image) and does nothing
 // while the lamp test or the start-up hold runs.
 template <bool (*Condition)(const Element&), uint8_t& State>
-double light_update(Element* element) {
+double PANEL_CALL light_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   evaluate_light(State, Condition(*element));
   return 0.0;
 }
 
-double fuel_press_left_update(Element* element) {
+double PANEL_CALL fuel_press_left_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   if (fuel_press_delay < kFuelPressDelay) {
     ++fuel_press_delay;
@@ -260,7 +249,7 @@ double fuel_press_left_update(Element* element) {
 
 // Called before the LH light in the chain, so it first evaluates in the same
 // tick as the LH light.
-double fuel_press_right_update(Element* element) {
+double PANEL_CALL fuel_press_right_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   if (fuel_press_delay == kFuelPressDelay) {
     evaluate_light(fuel_press_light_state_right, fuel_pressure_low(*element));
@@ -271,14 +260,14 @@ double fuel_press_right_update(Element* element) {
 // BETA lights while the propeller is in the beta range (token below one
 // degree, in radians), but not while a reverse lockout holds the lever.
 template <uint8_t& Flag, const double& ReverseSetting>
-double beta_update(Element* element) {
+double PANEL_CALL beta_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   Flag = token_of(*element) < 0.01745 && ReverseSetting == 0.0 ? 1 : 0;
   return 0.0;
 }
 
 template <uint8_t& Flag>
-double inertia_update(Element* element) {
+double PANEL_CALL inertia_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   Flag = token_of(*element) > 0 ? 1 : 0;
   return 0.0;
@@ -294,24 +283,24 @@ uint8_t flap_command_for(double flap_position) {
 // DOORWARN (token 868): lit while the token reads exactly 1.0. While it
 // does, the door logic acts on the simulator; every change of the token
 // derives the flap command once (never withdrawn).
-double doorwarn_update(Element* element) {
+double PANEL_CALL doorwarn_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   TokenRecord& door = element->source.token;
   uint8_t& state = doorwarn_light_state;
   if (door.value == 1.0) {
     if (state == 0) state = 1;
-    lookup_var(&door_token_61_var);
+    lookup_var(&airspeed_var);
     execute_calculator_code(kSlewQuery, nullptr, &slew_active, nullptr);
-    if (door_token_61_var.value > 100 && state != 3 && slew_active == 0) {
-      trigger_key_event(kDoorLatchEvent, 0);
+    if (airspeed_var.value > 100 && state != 3 && slew_active == 0) {
+      trigger_key_event(key::door_latch, 0);
       state = 3;
     }
-    lookup_var(&door_token_787_var);
-    if (door_token_787_var.value > -0.052) trigger_key_event(kDoorOpenEvent, 0);
+    lookup_var(&door_position_var);
+    if (door_position_var.value > -0.052) trigger_key_event(key::door_open, 0);
   } else if (state == 2 || state == 3) {
-    lookup_var(&door_token_787_var);
-    if (door_token_787_var.value < -0.00175) {
-      trigger_key_event(kDoorClosedEvent, 0);
+    lookup_var(&door_position_var);
+    if (door_position_var.value < -0.00175) {
+      trigger_key_event(key::door_closed, 0);
     } else {
       state = 0;
     }
@@ -370,30 +359,30 @@ void drive_flaps() {
   switch (flap_command) {
     case 1:
       lookup_var(&flap_position_var);
-      if (flap_position_var.value > 0) trigger_key_event(kFlapsUp, 0);
-      lookup_var(&flap_token_785_var);
-      if (flap_token_785_var.value > -0.0175) trigger_key_event(kFlapToken785Event, 0);
+      if (flap_position_var.value > 0) trigger_key_event(key::flaps_up, 0);
+      lookup_var(&aileron_trim_var);
+      if (aileron_trim_var.value > -0.0175) trigger_key_event(key::aileron_trim_step_down, 0);
       break;
     case 2:
       lookup_var(&flap_position_var);
       if (flap_position_var.value < 9520 || flap_position_var.value > 9530) {
-        trigger_key_event(kFlapsApproach, 0);
+        trigger_key_event(key::flaps_approach, 0);
       }
-      lookup_var(&flap_token_785_var);
-      if (flap_token_785_var.value > -0.035) trigger_key_event(kFlapToken785Event, 0);
+      lookup_var(&aileron_trim_var);
+      if (aileron_trim_var.value > -0.035) trigger_key_event(key::aileron_trim_step_down, 0);
       break;
     case 3:
       lookup_var(&flap_position_var);
-      if (flap_position_var.value < 16380) trigger_key_event(kFlapsDown, 0);
-      lookup_var(&flap_token_785_var);
-      if (flap_token_785_var.value > -0.07) trigger_key_event(kFlapToken785Event, 0);
+      if (flap_position_var.value < 16380) trigger_key_event(key::flaps_down, 0);
+      lookup_var(&aileron_trim_var);
+      if (aileron_trim_var.value > -0.07) trigger_key_event(key::aileron_trim_step_down, 0);
       break;
     default:
       break;
   }
 }
 
-void annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
 
@@ -401,13 +390,9 @@ void annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
     lamp_test_counter = lamp_test_counter >= kStartupHoldEnd ? 0 : lamp_test_counter + 1;
   }
 
-  if (annunciator_dim == 1) {
-    show_element(background, kDimToggle);
-    hide_element(background, kBrightLegends);  // the dim legends beneath show through
-  } else {
-    hide_element(background, kDimToggle);
-    show_element(background, kBrightLegends);
-  }
+  // With DIM the bright legends are hidden, so the dim ones beneath show through.
+  show_element_if(background, kDimToggle, annunciator_dim == 1);
+  show_element_if(background, kBrightLegends, annunciator_dim != 1);
 
   if (lamp_test_counter >= kLampTestFirst && lamp_test_counter <= kLampTestLast) {
     ++lamp_test_counter;
@@ -426,7 +411,7 @@ void annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   drive_flaps();
 }
 
-int32_t dim_toggle_handler(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL dim_toggle_handler(PointerRecord*, uint32_t) {
   play_click(kDimClick);
   annunciator_dim = annunciator_dim == 0 ? 1 : 0;
   return 0;
@@ -434,7 +419,7 @@ int32_t dim_toggle_handler(PointerRecord*, uint32_t) {
 
 // Called on the click and again while the button is held, so the test stays
 // at its first count (all lit) until the button is released; it clicks once.
-int32_t test_button_handler(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL test_button_handler(PointerRecord*, uint32_t) {
   if (lamp_test_active == 0) {
     play_click(kTestClick);
     lamp_test_active = 1;
@@ -450,7 +435,7 @@ constexpr Element legends(int32_t bitmap, ElementKind kind) {
           .resource_id = bitmap,
           .position = {172, 4},
           .failure = kLegendFailure,
-          .draw_flags = 0x7,
+          .draw_flags = kDrawBrightImage,
           .icon_mode = kind == ElementKind::Icon ? kIconMode : 0};
 }
 
@@ -467,10 +452,13 @@ constexpr Element icon(int32_t bitmap, PixelPoint position, uint32_t draw_flags,
 // Lens covers: 1024 on the upper row (y 3), 1018 on the lower row (y 32);
 // the BETA column has its own, 1036 upper and 1030 lower.
 constexpr Element upper(int32_t x, uint32_t token, UpdateCallback update) {
-  return icon(1024, {x, 3}, 0x2, token, update);
+  return icon(1024, {x, 3}, kDrawErase, token, update);
 }
 constexpr Element lower(int32_t x, uint32_t token, UpdateCallback update) {
-  return icon(1018, {x, 32}, 0x2, token, update);
+  return icon(1018, {x, 32}, kDrawErase, token, update);
+}
+constexpr Element beta(int32_t bitmap, int32_t y, uint32_t token, UpdateCallback update) {
+  return icon(bitmap, {170, y}, kDrawErase, token, update);
 }
 
 // Light callbacks by cover.
@@ -496,45 +484,50 @@ constexpr UpdateCallback kFireRh = light_update<fire<fire_warning_right>, fire_l
 constexpr UpdateCallback kFireLh = light_update<fire<fire_warning_left>, fire_light_state_left>;
 constexpr UpdateCallback kBetaRh = beta_update<beta_flag_right, reverse_setting_right>;
 constexpr UpdateCallback kBetaLh = beta_update<beta_flag_left, reverse_setting_left>;
+constexpr UpdateCallback kInertiaRh = inertia_update<inertia_flag_right>;
+constexpr UpdateCallback kInertiaLh = inertia_update<inertia_flag_left>;
 
+// clang-format off
 constinit ElementChain annunciator_chain{&annunciator_gauge, {
-    static_image(1000, 0x2),                             // 0: panel, BRT toggle, TEST, lenses
-    legends(1012, ElementKind::Static),                  // 1: legends, dimmed
-    legends(1006, ElementKind::Icon),                    // 2: legends, full brightness
-    lower(811, 576, kGenRh),                             // 3: GEN RH
-    upper(811, 566, kGenLh),                             // 4: GEN LH
-    lower(882, 364, kBatt),                              // 5: BATT
-    upper(882, 13, kPitot),                              // 6: PITOT HTR 1
-    lower(740, 167, kIgnStartRh),                        // 7: IGN START RH
-    upper(740, 132, kIgnStartLh),                        // 8: IGN START LH
-    lower(669, 0, kExtTankRh),                           // 9: EXT.TANK TRANS RH
-    upper(669, 0, kExtTankLh),                           // 10: EXT.TANK TRANS LH
-    lower(598, 658, fuel_press_right_update),            // 11: FUEL LO PRESS RH
-    upper(598, 639, fuel_press_left_update),             // 12: FUEL LO PRESS LH
-    lower(527, 896, kLpCockRh),                          // 13: LP COCK RH
-    upper(527, 895, kLpCockLh),                          // 14: LP COCK LH
-    lower(456, 175, kTorqueRh),                          // 15: TORQUE RH
-    upper(456, 140, kTorqueLh),                          // 16: TORQUE LH
-    lower(314, 183, kOilRh),                             // 17: OIL LO PRESS RH
-    upper(314, 148, kOilLh),                             // 18: OIL LO PRESS LH
-    lower(243, 0, kFireRh),                              // 19: FIRE RH
-    upper(243, 0, kFireLh),                              // 20: FIRE LH
-    icon(1030, {170, 32}, 0x2, 711, kBetaRh),            // 21: BETA RH
-    icon(1036, {170, 3}, 0x2, 703, kBetaLh),             // 22: BETA LH
-    icon(1042, {14, 3}, 0x40000003, 0, nullptr),         // 23: DIM toggle (hidden)
-    lower(385, 0, nullptr),                              // 24: BATT OVERTEMP
-    upper(385, 868, doorwarn_update),                    // 25: DOORWARN
-    lower(953, 176, inertia_update<inertia_flag_right>),  // 26: INERTIA ON RH
-    upper(953, 141, inertia_update<inertia_flag_left>),   // 27: INERTIA ON LH
+    // 0: panel with the BRT toggle, the TEST button and the lenses
+    static_image(1000, kDrawErase),
+    legends(1012, ElementKind::Static),                             // 1: legends, dimmed
+    legends(1006, ElementKind::Icon),                               // 2: legends, full brightness
+    lower(811, tok::generator_right, kGenRh),                       // 3: GEN RH
+    upper(811, tok::generator_left, kGenLh),                        // 4: GEN LH
+    lower(882, tok::battery, kBatt),                                // 5: BATT
+    upper(882, tok::pitot_heat, kPitot),                            // 6: PITOT HTR 1
+    lower(740, tok::ignition_right, kIgnStartRh),                   // 7: IGN START RH
+    upper(740, tok::ignition_left, kIgnStartLh),                    // 8: IGN START LH
+    lower(669, 0, kExtTankRh),                                      // 9: EXT.TANK TRANS RH
+    upper(669, 0, kExtTankLh),                                      // 10: EXT.TANK TRANS LH
+    lower(598, tok::fuel_pressure_right, fuel_press_right_update),  // 11: FUEL LO PRESS RH
+    upper(598, tok::fuel_pressure_left, fuel_press_left_update),    // 12: FUEL LO PRESS LH
+    lower(527, tok::lp_cock_right, kLpCockRh),                      // 13: LP COCK RH
+    upper(527, tok::lp_cock_left, kLpCockLh),                       // 14: LP COCK LH
+    lower(456, tok::torque_right_lbft, kTorqueRh),                  // 15: TORQUE RH
+    upper(456, tok::torque_left_lbft, kTorqueLh),                   // 16: TORQUE LH
+    lower(314, tok::oil_pressure_right, kOilRh),                    // 17: OIL LO PRESS RH
+    upper(314, tok::oil_pressure_left, kOilLh),                     // 18: OIL LO PRESS LH
+    lower(243, 0, kFireRh),                                         // 19: FIRE RH
+    upper(243, 0, kFireLh),                                         // 20: FIRE LH
+    beta(1030, 32, tok::prop_blade_right_rad, kBetaRh),             // 21: BETA RH
+    beta(1036, 3, tok::prop_blade_left_rad, kBetaLh),               // 22: BETA LH
+    icon(1042, {14, 3}, kDrawImage | kDrawHidden, 0, nullptr),      // 23: DIM toggle (hidden)
+    lower(385, 0, nullptr),                                         // 24: BATT OVERTEMP
+    upper(385, tok::door_warning, doorwarn_update),                 // 25: DOORWARN
+    lower(953, tok::inertia_separator_right, kInertiaRh),           // 26: INERTIA ON RH
+    upper(953, tok::inertia_separator_left, kInertiaLh),            // 27: INERTIA ON LH
 }};
+// clang-format on
 static_assert(std::size(annunciator_chain.elements) == kElementCount &&
               kInertiaLhCover == kElementCount - 1);
 
 constexpr MouseRect kAnnunciatorMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0xab0c),                                           // whole gauge
-    mouse_child({0, 0, 44, 61}, kCursorHand, 0x20000000, dim_toggle_handler),     // DIM/BRT
-    mouse_parent({55, 0, 45, 61}, 0xa1e3),                                        // TEST
-    mouse_child({10, 17, 26, 26}, kCursorHand, 0x20200000, test_button_handler),  // TEST button
+    mouse_parent({0, 0, 0, 0}, 0xab0c),                                                    // gauge
+    mouse_child({0, 0, 44, 61}, kCursorHand, kMouseLeftSingle, dim_toggle_handler),        // toggle
+    mouse_parent({55, 0, 45, 61}, 0xa1e3),                                                 // TEST
+    mouse_child({10, 17, 26, 26}, kCursorHand, kMouseLeftRepeating, test_button_handler),  // button
     mouse_end_parent(),
     mouse_end_parent(),
     mouse_end(),

@@ -26,8 +26,8 @@ int32_t create_step(SoundSlot& s, const char* path) {
   s.buffer = nullptr;
   s.buffer_bytes = 0;
   s.reader.reset(new (std::nothrow) WaveReader);
-  if (!s.reader) return E_OUTOFMEMORY_CODE;
-  if (s.reader->open(path) < 0) return E_FAIL_CODE;
+  if (!s.reader) return kErrorOutOfMemory;
+  if (s.reader->open(path) < 0) return kErrorFail;
   const PlatformBufferDesc desc{.size = kBufferDescSize,
                                 .flags = kSoundBufferStatic,
                                 .bytes = s.reader->remaining(),
@@ -47,7 +47,7 @@ int32_t create_step(SoundSlot& s, const char* path) {
 int32_t fill_step(SoundSlot& s) {
   const uint32_t count = s.reader->remaining();
   std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[count ? count : 1]);
-  if (!block) return E_OUTOFMEMORY_CODE;
+  if (!block) return kErrorOutOfMemory;
   uint32_t got = 0;
   if (const int32_t hr = s.reader->read(count, block.get(), &got); hr < 0) return hr;
   s.reader->rewind_to_data();
@@ -62,7 +62,7 @@ int32_t fill_step(SoundSlot& s) {
   const bool whole = region_bytes >= s.buffer_bytes && got >= s.buffer_bytes;
   if (whole) std::memcpy(region, block.get(), s.buffer_bytes);
   platform_sound_unlock(s.buffer, region, region_bytes, nullptr, 0);
-  return whole ? 0 : E_FAIL_CODE;
+  return whole ? 0 : kErrorFail;
 }
 
 // A buffer the system took away is restored and refilled before it plays.
@@ -102,7 +102,7 @@ void WaveReader::close() {
 int32_t WaveReader::open(const char* path) {
   free_format();
   file_ = platform_riff_open(path, kRiffOpenBufferedRead);
-  if (file_ == nullptr) return E_FAIL_CODE;
+  if (file_ == nullptr) return kErrorFail;
   if (const int32_t hr = read_header(); hr < 0) {
     close();
     return hr;
@@ -111,76 +111,76 @@ int32_t WaveReader::open(const char* path) {
 }
 
 int32_t WaveReader::read_header() {
-  if (platform_riff_descend(file_, &riff_chunk_, nullptr, 0) != 0) return E_FAIL_CODE;
+  if (platform_riff_descend(file_, &riff_chunk_, nullptr, 0) != 0) return kErrorFail;
   if (riff_chunk_.id != riff_code("RIFF") || riff_chunk_.form_type != riff_code("WAVE")) {
-    return E_FAIL_CODE;
+    return kErrorFail;
   }
   PlatformRiffChunk format_chunk{.id = riff_code("fmt ")};
   if (platform_riff_descend(file_, &format_chunk, &riff_chunk_, kRiffFindChunk) != 0) {
-    return E_FAIL_CODE;
+    return kErrorFail;
   }
-  if (format_chunk.size < kFormatChunkMinimum) return E_FAIL_CODE;
+  if (format_chunk.size < kFormatChunkMinimum) return kErrorFail;
   uint8_t head[16];
   if (platform_riff_read(file_, head, sizeof head) != static_cast<int32_t>(sizeof head)) {
-    return E_FAIL_CODE;
+    return kErrorFail;
   }
   uint16_t tag;
   std::memcpy(&tag, head, sizeof tag);
   uint16_t extra = 0;
   if (tag != kPcm) {
     uint8_t extra_bytes[2];
-    if (platform_riff_read(file_, extra_bytes, 2) != 2) return E_FAIL_CODE;
+    if (platform_riff_read(file_, extra_bytes, 2) != 2) return kErrorFail;
     std::memcpy(&extra, extra_bytes, sizeof extra);
   }
   const uint32_t size = kWaveFormatHeadBytes + extra;
   format_.reset(new (std::nothrow) uint8_t[size]);
-  if (!format_) return E_OUTOFMEMORY_CODE;
+  if (!format_) return kErrorOutOfMemory;
   format_size_ = size;
   std::memcpy(format_.get(), head, sizeof head);
   std::memcpy(format_.get() + 16, &extra, sizeof extra);
   if (extra > 0 && platform_riff_read(file_, format_.get() + kWaveFormatHeadBytes, extra) !=
                        static_cast<int32_t>(extra)) {
     free_format();
-    return E_FAIL_CODE;
+    return kErrorFail;
   }
   if (platform_riff_ascend(file_, &format_chunk, 0) != 0) {
     free_format();
-    return E_FAIL_CODE;
+    return kErrorFail;
   }
   return 0;
 }
 
 int32_t WaveReader::rewind_to_data() {
-  if (file_ == nullptr) return E_FAIL_CODE;
+  if (file_ == nullptr) return kErrorFail;
   const uint64_t behind_form_type = uint64_t{riff_chunk_.data_offset} + 4;
   if (behind_form_type > 0x7FFFFFFF ||
       platform_riff_seek(file_, static_cast<int32_t>(behind_form_type), kRiffSeekSet) == -1) {
-    return E_FAIL_CODE;
+    return kErrorFail;
   }
   data_chunk_ = PlatformRiffChunk{.id = riff_code("data")};
   if (platform_riff_descend(file_, &data_chunk_, &riff_chunk_, kRiffFindChunk) != 0) {
     data_chunk_.size = 0;
-    return E_FAIL_CODE;
+    return kErrorFail;
   }
   return 0;
 }
 
 int32_t WaveReader::read(uint32_t count, uint8_t* destination, uint32_t* bytes_read) {
   *bytes_read = 0;
-  if (file_ == nullptr) return E_FAIL_CODE;
+  if (file_ == nullptr) return kErrorFail;
   PlatformRiffIo io{};
-  if (platform_riff_get_info(file_, &io) != 0) return E_FAIL_CODE;
+  if (platform_riff_get_info(file_, &io) != 0) return kErrorFail;
   if (count > data_chunk_.size) count = data_chunk_.size;
   data_chunk_.size -= count;
   for (uint32_t i = 0; i < count; ++i) {
     if (io.next == io.end_read) {
       if (platform_riff_advance(file_, &io, 0) != 0 || io.next == io.end_read) {
-        return E_FAIL_CODE;
+        return kErrorFail;
       }
     }
     destination[i] = *io.next++;
   }
-  if (platform_riff_set_info(file_, &io) != 0) return E_FAIL_CODE;
+  if (platform_riff_set_info(file_, &io) != 0) return kErrorFail;
   *bytes_read = count;
   return 0;
 }
@@ -246,7 +246,7 @@ void sound_load(uint16_t slot, const char* path) {
 
 int32_t sound_is_playing(uint16_t slot) {
   SoundSlot* s = slot_at(slot);
-  if (s == nullptr || s->buffer == nullptr) return E_FAIL_CODE;
+  if (s == nullptr || s->buffer == nullptr) return kErrorFail;
   uint32_t status = 0;
   platform_sound_get_status(s->buffer, &status);
   return (status & kSoundStatusPlaying) ? 1 : 0;
@@ -254,7 +254,7 @@ int32_t sound_is_playing(uint16_t slot) {
 
 int32_t sound_play(uint16_t slot, int32_t looping) {
   SoundSlot* s = slot_at(slot);
-  if (s == nullptr || s->buffer == nullptr) return E_FAIL_CODE;
+  if (s == nullptr || s->buffer == nullptr) return kErrorFail;
   if (const int32_t hr = restore_step(*s); hr < 0) return hr;
   const int32_t hr = platform_sound_play(s->buffer, looping ? kSoundPlayLooping : 0);
   return hr < 0 ? hr : 0;

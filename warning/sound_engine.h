@@ -12,8 +12,10 @@
 
 namespace vintra {
 
-inline constexpr int32_t E_FAIL_CODE = static_cast<int32_t>(0x80004005);
-inline constexpr int32_t E_OUTOFMEMORY_CODE = static_cast<int32_t>(0x8007000E);
+// The platform's status codes for an unspecified failure (E_FAIL) and for
+// memory that could not be had (E_OUTOFMEMORY).
+inline constexpr int32_t kErrorFail = static_cast<int32_t>(0x80004005);
+inline constexpr int32_t kErrorOutOfMemory = static_cast<int32_t>(0x8007000E);
 inline constexpr uint16_t kSoundSlotCount = 10;
 // How often the restore of a lost buffer is tried before play gives up.
 inline constexpr int kRestoreAttempts = 100;

@@ -8,22 +8,24 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // 1 = lamp lit.
 int32_t stall_light_on = 0;
 
-TokenRecord stall_condition_var = {.id = 67};  // non-zero while stalled
+TokenRecord stall_condition_var = {.id = tok::stall_warning};  // non-zero while stalled
 
 constexpr uint32_t kLitLamp = 1;
 
 // Runs every tick, hidden or not: it is what decides whether the lamp shows.
-double stall_light_update(Element* element) {
+double PANEL_CALL stall_light_update(Element* element) {
   lookup_var(&stall_condition_var);
   if (stall_condition_var.value == 0.0 && lamp_test_active == 0) {
     stall_light_on = 0;
@@ -33,28 +35,25 @@ double stall_light_update(Element* element) {
   return 0.0;
 }
 
-void stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
-  Element* background = background_of(gauge);
-  if (stall_light_on != 0) {
-    show_element(background, kLitLamp);
-  } else {
-    hide_element(background, kLitLamp);
-  }
+  show_element_if(background_of(gauge), kLitLamp, stall_light_on != 0);
 }
 
-constexpr FailureEntry kLampFailure[] = {{20, 2, 0}, {}};
+constexpr FailureEntry kStallLampFailure[] = {{20, 2, 0}, {}};
 
+// clang-format off
 constinit ElementChain stall_chain{&stall_gauge, {
-    static_image(3040, 0x3),  // 0: unlit STALL lamp and bezel
+    static_image(3040, kDrawImage),  // 0: unlit STALL lamp and bezel
     {.kind = ElementKind::Icon,
      .resource_id = 3046,
      .position = {21, 28},
-     .failure = kLampFailure,
-     .draw_flags = 0x40000007,
-     .source = {.token = {.id = 1}, .update = stall_light_update},
+     .failure = kStallLampFailure,
+     .draw_flags = kDrawBrightHidden,
+     .source = {.token = {.id = tok::electrics_on}, .update = stall_light_update},
      .icon_mode = 2},  // 1: lit lamp face (hidden)
 }};
+// clang-format on
 static_assert(std::size(stall_chain.elements) == kLitLamp + 1);
 
 constexpr MouseRect kStallMouse[] = {

@@ -14,6 +14,7 @@
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 #include "warning/sound_engine.h"
 
@@ -21,6 +22,7 @@ namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 // Element indices.
 constexpr uint32_t kCautionLight = 1;
@@ -46,14 +48,6 @@ int32_t vc_lamp_test_enable = 1;
 bool warning_lit(int32_t counter) { return counter < 12 || (counter >= 19 && counter <= 29); }
 bool caution_lit(int32_t counter) { return counter < 12; }
 
-void show_if(Element* background, uint32_t index, bool lit) {
-  if (lit) {
-    show_element(background, index);
-  } else {
-    hide_element(background, index);
-  }
-}
-
 // One flash step of a counter; at the end of its cycle it starts over
 // without changing the light.
 void flash_step(Element* background, uint32_t index, int32_t& counter, int32_t cycle,
@@ -63,7 +57,7 @@ void flash_step(Element* background, uint32_t index, int32_t& counter, int32_t c
     return;
   }
   ++counter;
-  show_if(background, index, lit(counter));
+  show_element_if(background, index, lit(counter));
 }
 
 bool powered() { return panel_power_var.value == 1.0; }
@@ -133,7 +127,7 @@ void warning_update_vc(Element* background) {
   }
 }
 
-void warning_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL warning_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInstall:
       open_tone();
@@ -151,7 +145,7 @@ void warning_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   }
 }
 
-void warning_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL warning_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   switch (phase) {
     case kPhasePreInstall:
       open_tone();
@@ -168,27 +162,27 @@ void warning_vc_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   }
 }
 
-double light_off(Element*) { return 0.0; }
+double PANEL_CALL light_off(Element*) { return 0.0; }
 
 // VC element 2: token 1 at exactly 0.0 keeps the lamp test from showing.
-double vc_lamp_test_reader(Element* element) {
+double PANEL_CALL vc_lamp_test_reader(Element* element) {
   vc_lamp_test_enable = element->source.token.value == 0.0 ? 0 : 1;
   return 1.0;
 }
 
-int32_t acknowledge_warning(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_warning(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (master_warning_on > 0) master_warning_on = 0;
   return 1;
 }
 
-int32_t acknowledge_caution(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_caution(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (master_caution_on > 0) master_caution_on = 0;
   return 1;
 }
 
-int32_t acknowledge_warning_vc(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_warning_vc(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (vc_warning_flash > 0) {
     vc_warning_flash = 0;
@@ -197,7 +191,7 @@ int32_t acknowledge_warning_vc(PointerRecord*, uint32_t) {
   return 1;
 }
 
-int32_t acknowledge_caution_vc(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL acknowledge_caution_vc(PointerRecord*, uint32_t) {
   play_click(kAcknowledgeClick);
   if (vc_caution_flash > 0) {
     vc_caution_flash = 0;
@@ -224,9 +218,9 @@ constexpr Element icon(int32_t resource, PixelPoint position, uint32_t flags,
 constexpr uint32_t kClick = kMouseLeftSingle;
 
 constexpr MouseRect kMouse2d[] = {
-    mouse_parent({0, 0, 0, 0}, 0xab3c),                                      // warning light
+    mouse_parent({0, 0, 0, 0}, 0xab3c),  // warning light
     mouse_child({30, 0, 139, 55}, kCursorHand, kClick, acknowledge_warning),
-    mouse_parent({0, 63, 202, 67}, 0xab4c),                                  // caution light
+    mouse_parent({0, 63, 202, 67}, 0xab4c),  // caution light
     mouse_child({31, 8, 137, 58}, kCursorHand, kClick, acknowledge_caution),
     mouse_end_parent(),
     mouse_end_parent(),
@@ -243,18 +237,29 @@ constexpr MouseRect kMouseVc[] = {
     mouse_end(),
 };
 
+// The lit lamps: bright, not keyed, hidden until they light.
+constexpr uint32_t kLitLamp = kDrawBright | kDrawErase | kDrawHidden;  // 0x40000006
+constexpr uint32_t kUnusedIcon = kDrawErase | kDrawHidden;             // 0x40000002
+
+constexpr Element lamp(int32_t resource, PixelPoint position) {
+  return icon(resource, position, kLitLamp, kLampFailure, 0, light_off);
+}
+
+// clang-format off
 constinit ElementChain warning_chain{&warning_gauge, {
-    static_image(1048, 0x3),                                                  // 0: housings
-    icon(1060, {38, 87}, 0x40000006, kLampFailure, 0, light_off),             // 1: MASTER CAUTION lit
-    icon(1054, {35, 16}, 0x40000002, kUnusedFailure, 1, light_off),           // 2: never shown
-    icon(1054, {36, 15}, 0x40000006, kLampFailure, 0, light_off),             // 3: MASTER WARNING lit
+    static_image(1048, kDrawImage),  // 0: housings
+    lamp(1060, {38, 87}),            // 1: MASTER CAUTION lit
+    // 2: never shown
+    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, light_off),
+    lamp(1054, {36, 15}),  // 3: MASTER WARNING lit
 }};
 constinit ElementChain warning_vc_chain{&warning_vc_gauge, {
-    static_image(1048, 0x3),
-    icon(1060, {38, 87}, 0x40000006, kLampFailure, 0, light_off),
-    icon(1054, {35, 16}, 0x40000002, kUnusedFailure, 1, vc_lamp_test_reader),
-    icon(1054, {36, 15}, 0x40000006, kLampFailure, 0, light_off),
+    static_image(1048, kDrawImage),
+    lamp(1060, {38, 87}),
+    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, vc_lamp_test_reader),
+    lamp(1054, {36, 15}),
 }};
+// clang-format on
 static_assert(std::size(warning_chain.elements) == kWarningLight + 1);
 
 }  // namespace

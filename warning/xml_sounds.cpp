@@ -10,12 +10,14 @@
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
+#include "core/sim_ids.h"
 #include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
+using namespace sim;
 
 constexpr std::size_t kWatchedCount = 15;
 
@@ -28,9 +30,21 @@ int32_t watch_ready = 0;
 // In the order in which they are compared, so that several changes in one
 // tick click in this order.
 TokenRecord watched_vars[kWatchedCount] = {
-    {.id = 14},  {.id = 10},  {.id = 368}, {.id = 619}, {.id = 11},
-    {.id = 621}, {.id = 13},  {.id = 905}, {.id = 141}, {.id = 904},
-    {.id = 565}, {.id = 575}, {.id = 364}, {.id = 740}, {.id = 848},
+    {.id = tok::sound_switch_14},
+    {.id = tok::sound_switch_10},
+    {.id = tok::sound_switch_368},
+    {.id = tok::sound_switch_619},
+    {.id = tok::sound_switch_11},
+    {.id = tok::sound_switch_621},
+    {.id = tok::pitot_heat},
+    {.id = tok::sound_switch_905},
+    {.id = tok::inertia_separator_left},
+    {.id = tok::sound_switch_904},
+    {.id = tok::sound_switch_565},
+    {.id = tok::sound_switch_575},
+    {.id = tok::battery},
+    {.id = tok::sound_switch_740},
+    {.id = tok::sound_switch_848},
 };
 static_assert(std::size(watched_vars) == std::size(watched_last_values));
 
@@ -40,7 +54,7 @@ constexpr const char* kSwitchClick = "sound\\qmrt_rsw_cl2.wav";
 // as its nearest end and so keeps differing, like a fractional value.
 int32_t whole_part(double value) { return saturating_truncate<int32_t>(value); }
 
-void xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
+void PANEL_CALL xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
   if (phase == kPhasePreInitialize) {
     // A panel reload keeps the first snapshot, so changes made meanwhile
     // click once each at the next tick.
@@ -64,9 +78,11 @@ void xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
   }
 }
 
+// clang-format off
 constinit ElementChain xml_sounds_chain{&xml_sounds_gauge, {
-    static_image(3020, 0x1),  // 0: single-pixel placeholder
+    static_image(3020, kDrawTransparent),  // 0: single-pixel placeholder
 }};
+// clang-format on
 
 constexpr MouseRect kXmlSoundsMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0),

@@ -90,7 +90,7 @@ void at_rest() {
 // Arm needle: moves the wiper one tick and shows cos θ. Running is tested
 // first, so it wins over a park request left standing. A stopped wiper stays
 // where it is, also half way through a stroke.
-double arm_update(Element*) {
+double PANEL_CALL arm_update(Element*) {
   const double step = kPi / wiper_speed;
   const double coupling = kBladeCoupling / wiper_speed;
   if (wiper_run == 1) {
@@ -123,7 +123,7 @@ double arm_update(Element*) {
 
 // Blade horizontal value: about 1 at rest (356 pixels right of the slider's
 // position), about -1 at the far end.
-double blade_x_update(Element*) {
+double PANEL_CALL blade_x_update(Element*) {
   wiper_blade_x = wiper_blade_cos / kBladeNormaliser;
   return wiper_blade_x;
 }
@@ -131,7 +131,7 @@ double blade_x_update(Element*) {
 // Blade vertical value, read after the horizontal one: the height on the
 // blade's circle, 356 at mid stroke and about 128.5 at either end. The
 // radicand stays positive since |b| never exceeds 1 / 0.93268.
-double blade_y_update(Element*) {
+double PANEL_CALL blade_y_update(Element*) {
   const double x = kBladePathX * wiper_blade_x;
   return std::sqrt(kBladePathSquared - x * x);
 }
@@ -140,7 +140,7 @@ double blade_y_update(Element*) {
 
 constexpr const char* kSwitchClick = "sound\\Click4.wav";
 
-int32_t run_clicked(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL run_clicked(PointerRecord*, uint32_t) {
   if (wiper_switch_position != kSwitchRun) {
     play_click(kSwitchClick);
     wiper_run = 1;
@@ -149,7 +149,7 @@ int32_t run_clicked(PointerRecord*, uint32_t) {
   return 1;
 }
 
-int32_t stop_clicked(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL stop_clicked(PointerRecord*, uint32_t) {
   if (wiper_switch_position != kSwitchStop) {
     play_click(kSwitchClick);
     wiper_run = 0;
@@ -159,7 +159,7 @@ int32_t stop_clicked(PointerRecord*, uint32_t) {
   return 0;
 }
 
-int32_t park_clicked(PointerRecord*, uint32_t) {
+int32_t PANEL_CALL park_clicked(PointerRecord*, uint32_t) {
   if (wiper_switch_position != kSwitchPark) {
     play_click(kSwitchClick);
     wiper_run = 0;
@@ -171,7 +171,7 @@ int32_t park_clicked(PointerRecord*, uint32_t) {
 
 // Shows the lever of the selected position; with both hidden the face shows
 // the middle (OFF) position.
-void switch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
+void PANEL_CALL switch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
   Element* background = background_of(gauge);
   switch (wiper_switch_position) {
@@ -196,7 +196,7 @@ void switch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
 // middle of the area's bottom edge (0 to the right, π/2 straight up, π to the
 // left), over π. Below the area (while dragging) the nearer end of the scale;
 // beside or above it nothing changes.
-int32_t knob_dragged(PointerRecord* pointer, uint32_t) {
+int32_t PANEL_CALL knob_dragged(PointerRecord* pointer, uint32_t) {
   const double u = static_cast<double>(pointer->x) / pointer->area->box.width;
   const double v = static_cast<double>(pointer->y) / pointer->area->box.height;
   if (u >= 0 && u <= 1 && v >= 0 && v <= 1) {
@@ -214,7 +214,7 @@ int32_t knob_dragged(PointerRecord* pointer, uint32_t) {
 }
 
 // Knob pointer: 0 at the slowest speed (lower left), 100 at the fastest.
-double knob_pointer_update(Element*) { return (25 - wiper_speed) * 100 / 15; }
+double PANEL_CALL knob_pointer_update(Element*) { return (25 - wiper_speed) * 100 / 15; }
 
 // ---- Records ----------------------------------------------------------------------------
 
@@ -245,7 +245,7 @@ constexpr Element arm_needle() {
           .position = {352, 401},
           .pivot = {34, 27},
           .failure = kFailure,
-          .draw_flags = 0x83,
+          .draw_flags = kDrawSmoothImage,
           .source = {.update = arm_update},
           .table = kArmTable,
           .table_count = std::size(kArmTable)};
@@ -256,16 +256,18 @@ constexpr Element blade() {
           .resource_id = 1012,
           .position = {308, 242},
           .failure = kFailure,
-          .draw_flags = 0x83,
+          .draw_flags = kDrawSmoothImage,
           .source = {.update = blade_x_update, .scale = 356.0},
           .source_y = {.update = blade_y_update, .scale = -1.0}};
 }
 
+// clang-format off
 constinit ElementChain wiper_chain{&wiper_gauge, {
-    static_image(1000, 0x3),  // 0: windshield area, all black
-    arm_needle(),             // 1: arm with its parallel rod
-    blade(),                  // 2: blade
+    static_image(1000, kDrawImage),  // 0: windshield area, all black
+    arm_needle(),                    // 1: arm with its parallel rod
+    blade(),                         // 2: blade
 }};
+// clang-format on
 static_assert(std::size(wiper_chain.elements) == kBlade + 1 && kArmNeedle < kBlade);
 
 constexpr MouseRect kWiperMouse[] = {
@@ -278,21 +280,23 @@ constexpr Element lever(int32_t resource_id, PixelPoint position) {
   return {.kind = ElementKind::Icon,
           .resource_id = resource_id,
           .position = position,
-          .draw_flags = 0x40000003,  // hidden
+          .draw_flags = kDrawImage | kDrawHidden,  // hidden
           .icon_mode = 3};
 }
 
+// clang-format off
 constinit ElementChain switch_chain{&wiper_switch_gauge, {
-    static_image(1024, 0x1),  // 0: switch face, lever in the middle (OFF)
-    lever(1036, {18, 47}),    // 1: lever down (PARK)
-    lever(1030, {18, 12}),    // 2: lever up (ON)
+    static_image(1024, kDrawTransparent),  // 0: switch face, lever in the middle (OFF)
+    lever(1036, {18, 47}),                 // 1: lever down (PARK)
+    lever(1030, {18, 12}),                 // 2: lever up (ON)
 }};
+// clang-format on
 static_assert(std::size(switch_chain.elements) == 3 && kLeverDown == 1 && kLeverUp == 2);
 
 constexpr MouseRect kSwitchMouse[] = {
     mouse_parent({0, 0, 0, 0}),
-    mouse_child({0, 0, 77, 33}, kCursorUpArrow, kMouseLeftSingle, run_clicked),     // ON
-    mouse_child({0, 34, 77, 40}, kCursorHand, kMouseLeftSingle, stop_clicked),      // OFF
+    mouse_child({0, 0, 77, 33}, kCursorUpArrow, kMouseLeftSingle, run_clicked),      // ON
+    mouse_child({0, 34, 77, 40}, kCursorHand, kMouseLeftSingle, stop_clicked),       // OFF
     mouse_child({0, 75, 77, 33}, kCursorDownArrow, kMouseLeftSingle, park_clicked),  // PARK
     mouse_end_parent(),
     mouse_end(),
@@ -303,24 +307,25 @@ constexpr Element knob_pointer() {
           .resource_id = 2006,
           .position = {49, 93},
           .pivot = {0, 1},
-          .draw_flags = 0x4083,
+          .draw_flags = kDrawLitSmooth,
           .source = {.update = knob_pointer_update},
           .table = kKnobTable,
           .table_count = std::size(kKnobTable)};
 }
 
+// clang-format off
 constinit ElementChain knob_chain{&speed_knob_gauge, {
-    static_image(2000, 0x4001),  // 0: knob face labelled WIPER SPEED
-    knob_pointer(),              // 1: knob pointer
+    static_image(2000, kDrawNightLit | kDrawTransparent),  // 0: knob face labelled WIPER SPEED
+    knob_pointer(),                                        // 1: knob pointer
 }};
+// clang-format on
 
 constexpr MouseRect kKnobMouse[] = {
     mouse_parent({0, 0, 0, 0}),
-    mouse_child({6, 0, 87, 93}, kCursorHand, kMouseLeftSingle | kMouseLeftDrag, knob_dragged),
+    mouse_child({6, 0, 87, 93}, kCursorHand, kMouseLeftDragging, knob_dragged),
     mouse_end_parent(),
     mouse_end(),
 };
-static_assert((kMouseLeftSingle | kMouseLeftDrag) == 0x20800000);
 
 }  // namespace
 

@@ -10,12 +10,19 @@
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
 // current directory by default).
+#if defined(_WIN32)
+#include <direct.h>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -23,11 +30,17 @@
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
+#include "host/panel/text_file.h"
+#if !defined(_WIN32)
 #include "host/render/render.h"
+#endif
 #include "host/script/script.h"
 #include "host/script/trace.h"
 #if PANELHOST_SERVE
 #include "host/serve/server.h"
+#endif
+#if defined(_WIN32)
+#include "host/windows/observed_imports.h"
 #endif
 
 namespace {
@@ -37,36 +50,51 @@ using namespace panelhost;
 std::string default_modules_dir() {
   if (const char* env = std::getenv("PANELHOST_MODULES"); env && *env) return env;
   std::error_code ec;
+#if defined(_WIN32)
+  char name[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, name, MAX_PATH);
+  const std::filesystem::path exe(std::string(name, length < MAX_PATH ? length : 0));
+#else
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
   if (!ec) {
     const auto beside = exe.parent_path().parent_path() / "modules";
-    if (std::filesystem::exists(beside / "Vintra_V2.so")) return beside.string();
+    if (std::filesystem::exists(beside / ("Vintra_V2" + std::string(kModuleSuffix)))) {
+      return beside.string();
+    }
   }
   return PANEL_MODULES_DIR;
 }
 
 int list_gauges(Host& host) {
   std::cout << std::left << std::setw(18) << "MODULE" << std::setw(34) << "GAUGE" << std::setw(8)
-            << "WIDTH" << std::setw(14) << "FORMAT"
-            << "STATUS\n";
+            << "WIDTH" << "FORMAT\n";
   for (std::string_view name : kModuleNames) {
     LoadedModule& module = host.load_module(name);
     for (const panel::GaugeHeader* gauge : module.gauges()) {
       const bool oldest = gauge->header_version == panel::kGaugeHeaderVersionOld;
       std::cout << std::setw(18) << module.name() << std::setw(34) << gauge->name << std::setw(8)
                 << (std::to_string(gauge->default_width_mm) + " mm")
-                << std::setw(14) << (oldest ? "oldest (610)" : "newer (800)")
-                << (catalog_complete(module.name(), gauge->name) ? "complete" : "face only")
-                << '\n';
+                << (oldest ? "oldest (610)" : "newer (800)") << '\n';
     }
   }
   return 0;
 }
 
-int run_script_stream(Host& host, std::istream& in, const std::string& picture_dir) {
+// Runs the script in `file` ("-" for standard input) and prints its trace.
+int run_script_file(Host& host, const std::string& file, const std::string& picture_dir) {
+  std::string text;
+  std::string error;
+  if (!read_text_file(file, text, error)) {
+    std::cerr << error << '\n';
+    return kScriptMalformed;
+  }
+  std::istringstream in(text);
   ScriptRunner runner(host, std::cout, std::cerr);
+#if !defined(_WIN32)
   ScriptPictures pictures;
   runner.set_pictures(&pictures);
+#endif
   runner.set_picture_dir(picture_dir);
   const int status = runner.run(in);
   // The panel is unloaded when the run ends, as the simulator unloads it on
@@ -82,6 +110,7 @@ struct PictureRequest {
   bool night = false;
 };
 
+#if !defined(_WIN32)
 // Writes the panel (or one gauge of it) as the host holds it now.
 int write_picture(Host& host, const PanelConfig& config, const PictureRequest& picture) {
   BitmapStore bitmaps;
@@ -100,56 +129,67 @@ int write_picture(Host& host, const PanelConfig& config, const PictureRequest& p
   }
   if (!written) {
     std::cerr << "cannot write the picture " << picture.out << '\n';
-    return kScriptMalformed;
+    return kPictureNotWritten;
   }
   return kScriptPassed;
 }
+#endif
 
 // Places the panel, runs the script and the extra ticks; with `trace` prints
 // the trace ending with every gauge's state; writes the picture if asked.
-int run_panel(Host& host, const std::string& panel_file, int ticks, const std::string& script,
-              const std::string& picture_dir, const PictureRequest& picture, bool trace) {
-  std::ifstream panel_in(panel_file);
-  if (!panel_in) {
-    std::cerr << "cannot read panel configuration " << panel_file << '\n';
-    return kScriptMalformed;
-  }
+int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const std::string& script,
+              const std::string& picture_dir, [[maybe_unused]] const PictureRequest& picture,
+              bool trace) {
   PanelConfig config;
   std::string error;
-  if (!parse_panel_config(panel_in, config, error)) {
-    std::cerr << panel_file << ": " << error << '\n';
+  if (!read_panel_config(panel_file, config, error)) {
+    std::cerr << error << '\n';
     return kScriptMalformed;
+  }
+  // The script is read whole before anything is placed, so that a script
+  // that cannot be read or is malformed runs nothing.
+  std::vector<ScriptCommand> commands;
+  if (!script.empty()) {
+    std::string text;
+    if (!read_text_file(script, text, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
+    std::istringstream in(text);
+    if (!parse_script(in, commands, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
   }
   std::ostringstream discarded;
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
+#if !defined(_WIN32)
   ScriptPictures pictures(&config);
   runner.set_pictures(&pictures);
+#endif
   runner.set_picture_dir(picture_dir);
   try {
     place_panel(host, config);
   } catch (const HostError& e) {
-    std::cerr << panel_file << ": " << e.what() << '\n';
+    std::cerr << e.what() << '\n';
     return kScriptMalformed;
   }
   runner.trace().flush_events();
   int status = kScriptPassed;
   if (!script.empty()) {
-    std::ifstream script_in(script);
-    if (!script_in) {
-      std::cerr << "cannot read script " << script << '\n';
-      return kScriptMalformed;
-    }
-    status = runner.run(script_in);
-    if (status == kScriptMalformed) return status;
+    status = runner.run(commands);
+    if (status != kScriptPassed && status != kScriptExpectFailed) return status;
   }
-  host.tick(ticks < 0 ? (script.empty() ? 18 : 0) : ticks);
+  host.tick(static_cast<uint64_t>(ticks < 0 ? (script.empty() ? 18 : 0) : ticks));
   runner.trace().flush_events();
   for (const auto& gauge : host.gauges()) runner.trace().write(gauge_record(host, *gauge));
+#if !defined(_WIN32)
   if (!picture.out.empty()) {
     if (int written = write_picture(host, config, picture); written != kScriptPassed) {
       return written;
     }
   }
+#endif
   host.unload();
   runner.trace().flush_events();
   return status;
@@ -160,6 +200,14 @@ int run_panel(Host& host, const std::string& panel_file, int ticks, const std::s
 int main(int argc, char** argv) {
   CLI::App app{"panelhost: loads the aircraft's gauge modules and works their panel"};
   app.require_subcommand(1);
+#if defined(_WIN32)
+  // Absolute paths of the machine that runs the tests ("/work/...") are
+  // arguments, not options written the Windows way.
+  app.allow_windows_style_options(false);
+  bool real_services = false;
+  app.add_flag("--real-services", real_services,
+               "leave the modules' sound and file calls to the system, as a simulator does");
+#endif
   std::string modules_dir;
   std::string root_dir;
   app.add_option("--modules", modules_dir, "folder holding the gauge modules");
@@ -171,21 +219,26 @@ int main(int argc, char** argv) {
   script->add_option("FILE", script_file, "script file, or - for standard input")->required();
   CLI::App* run = app.add_subcommand("run", "place a panel, optionally run a script, print the trace");
   std::string panel_file = std::string(PANEL_EXAMPLES_DIR) + "/panel.cfg";
-  int ticks = -1;
+  std::string ticks_text;
   std::string run_script;
   run->add_option("--panel", panel_file, "panel configuration file");
-  run->add_option("--ticks", ticks, "ticks to run after the script (default 18 without a script)");
+  CLI::Option* run_ticks = run->add_option(
+      "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   run->add_option("SCRIPT", run_script, "script to run on the placed panel");
   PictureRequest picture;
+  CLI::Option* render_ticks = nullptr;  // the Windows host draws no pictures
+#if !defined(_WIN32)
   run->add_option("--out", picture.out, "also write a picture of the panel at the end (PNG)");
   CLI::App* render = app.add_subcommand(
       "render", "place a panel, optionally run a script, write a picture of the panel");
   render->add_option("--panel", panel_file, "panel configuration file");
-  render->add_option("--ticks", ticks, "ticks to run after the script (default 18 without a script)");
+  render_ticks = render->add_option(
+      "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
   render->add_option("--out", picture.out, "the picture to write (PNG)")->required();
   render->add_option("--gauge", picture.gauge, "draw only this gauge, at its own size");
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
   render->add_option("SCRIPT", run_script, "script to run on the placed panel");
+#endif
 
 #if PANELHOST_SERVE
   // The live panel in a web page on 127.0.0.1.
@@ -199,7 +252,31 @@ int main(int argc, char** argv) {
   serve->add_option("SCRIPT", serve_options.script_file, "script to run on the placed panel first");
 #endif
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help is the one "error" that succeeds; every other mistake on the
+    // command line is a usage error.
+    return app.exit(e) == 0 ? 0 : kScriptMalformed;
+  }
+  // Like a script's `tick N`: a whole number of ticks, 0 to 4294967295.
+  int64_t ticks = -1;
+  if (run_ticks->count() + (render_ticks ? render_ticks->count() : 0) > 0) {
+    uint32_t count = 0;
+    const char* end = ticks_text.data() + ticks_text.size();
+    auto [ptr, ec] = std::from_chars(ticks_text.data(), end, count);
+    if (ec != std::errc() || ptr != end) {
+      std::cerr << "--ticks takes a whole number of ticks from 0 to 4294967295, not '" << ticks_text
+                << "'\n";
+      return kScriptMalformed;
+    }
+    ticks = count;
+  }
+#if defined(_WIN32)
+  panelhost::windows::set_observing(!real_services);
+  // The trace is the same bytes on both systems: no CR before each LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
 
   // Paths given on the command line are taken from where the command was
   // started, before moving into the simulator's main folder.
@@ -220,7 +297,12 @@ int main(int argc, char** argv) {
   absolute(serve_options.script_file);
   absolute(serve_options.record_file);
 #endif
-  if (!root_dir.empty() && chdir(root_dir.c_str()) != 0) {
+#if defined(_WIN32)
+  const bool entered = root_dir.empty() || _chdir(root_dir.c_str()) == 0;
+#else
+  const bool entered = root_dir.empty() || chdir(root_dir.c_str()) == 0;
+#endif
+  if (!entered) {
     std::cerr << "cannot enter the main folder " << root_dir << '\n';
     return kScriptMalformed;
   }
@@ -231,15 +313,7 @@ int main(int argc, char** argv) {
 #if PANELHOST_SERVE
     if (*serve) return serve::serve(host, serve_options);
 #endif
-    if (*script) {
-      if (script_file == "-") return run_script_stream(host, std::cin, picture_dir);
-      std::ifstream in(script_file);
-      if (!in) {
-        std::cerr << "cannot read script " << script_file << '\n';
-        return kScriptMalformed;
-      }
-      return run_script_stream(host, in, picture_dir);
-    }
+    if (*script) return run_script_file(host, script_file, picture_dir);
     return run_panel(host, panel_file, ticks, run_script, picture_dir, picture, run->parsed());
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';

@@ -13,6 +13,14 @@
 
 namespace panelhost {
 
+// The file name extension of a gauge module: a shared library on Linux, a
+// gauge file (a DLL) on Windows.
+#if defined(_WIN32)
+inline constexpr std::string_view kModuleSuffix = ".gau";
+#else
+inline constexpr std::string_view kModuleSuffix = ".so";
+#endif
+
 class LoadedModule {
  public:
   // Opens `path`; on failure returns null and says why in `error`.
@@ -33,6 +41,11 @@ class LoadedModule {
   void close();
   // Whether the library is still mapped into the process.
   static bool is_mapped(const std::string& path);
+  // Whether `path` is a whole shared library of this machine: the system
+  // loader maps a file's segments without checking that the file holds
+  // them, so a truncated library would fault inside it (SIGBUS) instead of
+  // failing to load. False with the reason.
+  static bool check_elf_file(const std::string& path, std::string& error);
 
  private:
   LoadedModule() = default;

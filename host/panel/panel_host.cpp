@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "core/numeric.h"
-#include "host/sim/aircraft_model.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/service_table.h"
 #include "platform/linux/linux_platform.h"
@@ -63,10 +62,13 @@ Host::CallScope::~CallScope() {
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);
-  resources_.load(options_.modules_dir + "/resources.tsv");
+  // Without the bitmap sizes every gauge would be 0x0 and every click miss.
+  if (std::string error; !resources_.load(options_.modules_dir + "/resources.tsv", error)) {
+    throw HostError(error);
+  }
   sounds_.reserve(1024);
   oldest_lookups_.reserve(64);
-  prepare_model_tokens(sim_);
+  model_.prepare(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
@@ -86,7 +88,7 @@ Host::~Host() {
 Host* Host::active() { return t_active_host; }
 
 std::string Host::module_path(std::string_view name) const {
-  return options_.modules_dir + "/" + std::string(name) + ".so";
+  return options_.modules_dir + "/" + std::string(name) + std::string(kModuleSuffix);
 }
 
 const std::string& Host::gauge_name(int index) const {
@@ -283,7 +285,7 @@ void Host::update_elements(PlacedGauge& gauge) {
 void Host::tick(uint64_t count) {
   for (uint64_t n = 0; n < count; ++n) {
     // The simulator moves on before the panel reads it.
-    if (model_enabled_) advance_aircraft_model(sim_);
+    if (model_enabled_) model_.advance(sim_);
     for (const auto& owned : gauges_) {
       PlacedGauge& gauge = *owned;
       panel::GaugeHeader* header = gauge.header;
@@ -326,8 +328,12 @@ void Host::unload() {
 
 int32_t Host::call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                            uint32_t flags) {
-  panel::PointerRecord pointer{.x = x - node.box.x, .y = y - node.box.y, .host_word = 0,
-                               .area = node.rect};
+  // In 64 bits: a point far outside the area must not overflow its offset.
+  auto offset = [](int32_t at, int32_t origin) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} - origin, INT32_MIN, INT32_MAX));
+  };
+  panel::PointerRecord pointer{
+      .x = offset(x, node.box.x), .y = offset(y, node.box.y), .host_word = 0, .area = node.rect};
   CallScope scope(*this, gauge);
   return node.rect->handler(&pointer, flags);
 }
@@ -360,10 +366,15 @@ bool Host::drag(PlacedGauge& gauge, int32_t x1, int32_t y1, int32_t x2, int32_t 
 }
 
 bool Host::hold(PlacedGauge& gauge, int32_t x, int32_t y, int repeats) {
-  if (!gauge.mouse_active) return false;
+  // Time passes while the button is held, whatever it is held over; the
+  // repeat calls go only where an area takes them.
   const MouseNode* node =
-      gauge.mouse.hit(x, y, panel::kMouseLeftSingle | panel::kMouseDownRepeat);
-  if (node == nullptr) return false;
+      gauge.mouse_active ? gauge.mouse.hit(x, y, panel::kMouseLeftSingle | panel::kMouseDownRepeat)
+                         : nullptr;
+  if (node == nullptr) {
+    tick(static_cast<uint64_t>(std::max(repeats, 0)));
+    return false;
+  }
   const MouseNode hit = *node;
   const uint32_t flags = hit.rect->mouse_flags;
   if (flags & panel::kMouseLeftSingle) call_handler(gauge, hit, x, y, panel::kMouseLeftSingle);
@@ -457,7 +468,7 @@ void Host::serve_mouse_register(const panel::MouseRect*, panel::GaugeHeader* hea
 
 void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
   sim_.record_key({event, value, via, current_gauge_, ticks_});
-  if (model_enabled_) apply_key_event(sim_, event, value);
+  if (model_enabled_) model_.key_event(sim_, event, value);
 }
 
 void Host::serve_initialize_var(panel::TokenRecord* token) {

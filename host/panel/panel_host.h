@@ -19,6 +19,7 @@
 #include "host/panel/module_loader.h"
 #include "host/panel/mouse.h"
 #include "host/panel/resources.h"
+#include "host/sim/model/aircraft_model.h"
 #include "host/sim/sim_state.h"
 
 namespace panelhost {
@@ -198,6 +199,8 @@ class Host {
   std::vector<uint32_t> help_ids(const PlacedGauge& gauge) const;
 
   SimState& sim() { return sim_; }
+  // The aircraft behind the panel: its settings, faults and token holds.
+  AircraftModel& model() { return model_; }
   const std::vector<SoundRecord>& sounds() const { return sounds_; }
   const std::vector<FileRecord>& files() const { return files_; }
   const std::vector<ToneRecord>& tones() const { return tones_; }
@@ -255,6 +258,7 @@ class Host {
   panel::PanelServices services_{};
   ResourceTable resources_;
   SimState sim_;
+  AircraftModel model_;
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<PlacedGauge>> gauges_;
   std::vector<std::string> gauge_names_;

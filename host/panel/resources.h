@@ -14,9 +14,10 @@ namespace panelhost {
 
 class ResourceTable {
  public:
-  // Reads "module<TAB>id<TAB>width<TAB>height<TAB>content" lines; returns
-  // false when the file cannot be read.
-  bool load(const std::string& path);
+  // Reads "module<TAB>id<TAB>width<TAB>height<TAB>content" lines after the
+  // header line; false with a message naming the file (and the line) when it
+  // cannot be read, a line is not such a line, or it holds no sizes.
+  bool load(const std::string& path, std::string& error);
   // The size of a resource, or {0, 0} when the table does not know it.
   panel::PixelSize size(std::string_view module, int32_t id) const;
   std::size_t count() const { return sizes_.size(); }

@@ -11,38 +11,38 @@ namespace {
 using namespace panel;
 
 template <ListOp Op>
-void list_op(Element* element) {
+void PANEL_CALL list_op(Element* element) {
   if (Host* host = Host::active()) host->serve_list_op(Op, element, 0);
 }
 
 template <ListOp Op>
-void list_op_word(Element* element, uint32_t word) {
+void PANEL_CALL list_op_word(Element* element, uint32_t word) {
   if (Host* host = Host::active()) host->serve_list_op(Op, element, word);
 }
 
-void mouse_install(const MouseRect* list, GaugeHeader* gauge, PixelSize size) {
+void PANEL_CALL mouse_install(const MouseRect* list, GaugeHeader* gauge, PixelSize size) {
   if (Host* host = Host::active()) host->serve_mouse_install(list, gauge, size);
 }
-void mouse_register(const MouseRect* list, GaugeHeader* gauge) {
+void PANEL_CALL mouse_register(const MouseRect* list, GaugeHeader* gauge) {
   if (Host* host = Host::active()) host->serve_mouse_register(list, gauge, true);
 }
-void mouse_unregister(const MouseRect* list, GaugeHeader* gauge) {
+void PANEL_CALL mouse_unregister(const MouseRect* list, GaugeHeader* gauge) {
   if (Host* host = Host::active()) host->serve_mouse_register(list, gauge, false);
 }
-void trigger_key(KeyEventId event, int32_t value) {
+void PANEL_CALL trigger_key(KeyEventId event, int32_t value) {
   if (Host* host = Host::active()) host->serve_key_event(event, value, KeyVia::Trigger);
 }
-void post_key(KeyEventId event, int32_t value) {
+void PANEL_CALL post_key(KeyEventId event, int32_t value) {
   if (Host* host = Host::active()) host->serve_key_event(event, value, KeyVia::Post);
 }
-void initialize_var(TokenRecord* token) {
+void PANEL_CALL initialize_var(TokenRecord* token) {
   if (Host* host = Host::active()) host->serve_initialize_var(token);
 }
-void lookup_var(TokenRecord* token) {
+void PANEL_CALL lookup_var(TokenRecord* token) {
   if (Host* host = Host::active()) host->serve_lookup_var(token);
 }
-void calculator(const char* expression, double* float_result, int32_t* int_result,
-                const char** text_result) {
+void PANEL_CALL calculator(const char* expression, double* float_result, int32_t* int_result,
+                           const char** text_result) {
   if (Host* host = Host::active()) {
     host->serve_calculator(expression, float_result, int_result, text_result);
   }

@@ -346,7 +346,8 @@ void draw_string_box(cairo_t* cr, const Element& e) {
                          p.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   // The text buffer is the module's; it is read only up to its capacity.
   const std::size_t length = e.text_capacity ? strnlen(e.text, e.text_capacity) : 0;
-  const std::string text(e.text, length);
+  // It is in the simulator's code page; cairo takes UTF-8 only.
+  const std::string text = utf8_from_windows1252(std::string_view(e.text, length));
   double size = p.box_height * 0.72;
   cairo_set_font_size(cr, size);
   cairo_text_extents_t te;

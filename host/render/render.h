@@ -156,6 +156,7 @@ class PanelRenderer {
   struct Frame {
     std::string title;
     double x, y, width, height;
+    Image background;  // the window's own picture, if it has one
   };
 
   PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config = nullptr);

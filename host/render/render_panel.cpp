@@ -1,8 +1,12 @@
 // Whole panels: every window of the panel configuration as a frame with its
 // title, the frames packed in rows, each gauge drawn at its own size and
 // scaled into its placement.
+#include <stb_image.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "host/render/render.h"
 
@@ -13,6 +17,33 @@ constexpr double kMargin = 12;      // around and between frames, pixels
 constexpr double kTitleBar = 24;
 constexpr double kRowWidth = 1900;  // frames wrap to a new row beyond this
 constexpr double kFlowWidth = 1400; // gauges placed without a window wrap here
+
+// A window's background picture: a PNG, or a BMP as the simulator's panels
+// keep them (uncompressed, 1 to 32 bits a pixel). Empty when unreadable.
+Image read_picture(const std::string& path) {
+  Image png = Image::read_png(path);
+  if (!png.empty()) return png;
+  int width = 0, height = 0, channels = 0;
+  const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
+  if (pixels == nullptr) return Image();
+  Image image(width, height);
+  cairo_surface_t* surface = image.surface();
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const stbi_uc* in = pixels.get() + static_cast<std::ptrdiff_t>(y) * width * 4;
+    for (int x = 0; x < width; ++x, in += 4) {
+      // Cairo's ARGB32 is premultiplied, one native-endian word a pixel.
+      const uint32_t a = in[3];
+      row[x] = (a << 24) | ((in[0] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[2] * a / 255);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return image;
+}
 
 }  // namespace
 
@@ -27,14 +58,25 @@ void PanelRenderer::lay_out(const Host& host) {
     std::string title;
     double width = 0, height = 0;
     std::vector<std::size_t> slots;
+    std::string background;
   };
   std::vector<Window> windows(config_ ? config_->windows.size() : 0);
   for (std::size_t w = 0; w < windows.size(); ++w) {
     const PanelWindow& window = config_->windows[w];
-    windows[w].title = window.title.empty() ? window.section : window.title;
+    // Panel files are written in the simulator's code page; cairo draws
+    // UTF-8 only, and stops drawing altogether after a string that is not.
+    windows[w].title = utf8_from_windows1252(window.title.empty() ? window.section : window.title);
     if (window.ident >= 0) windows[w].title += "  (" + std::to_string(window.ident) + ")";
+    if (!window.ident_name.empty()) {
+      windows[w].title += "  (" + utf8_from_windows1252(window.ident_name) + ")";
+    }
+    // A window with a size of its own (its background picture, a virtual
+    // cockpit's texture) is at least that large.
+    windows[w].width = window.width;
+    windows[w].height = window.height;
+    windows[w].background = window.background;
   }
-  Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}};
+  Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}, .background = {}};
   double flow_x = 0, flow_y = 0, flow_row = 0;
   int scratch_width = 1, scratch_height = 1;
 
@@ -76,7 +118,7 @@ void PanelRenderer::lay_out(const Host& host) {
   // Frames in rows, each row as tall as its tallest frame.
   double x = kMargin, y = kMargin, row = 0, total_width = 0;
   for (Window& w : windows) {
-    if (w.slots.empty()) continue;
+    if (w.slots.empty() && w.background.empty()) continue;
     const double fw = std::ceil(w.width) + 2 * kMargin;
     const double fh = std::ceil(w.height) + 2 * kMargin + kTitleBar;
     if (x > kMargin && x + fw > kRowWidth) {
@@ -84,7 +126,13 @@ void PanelRenderer::lay_out(const Host& host) {
       y += row + kMargin;
       row = 0;
     }
-    frames_.push_back(Frame{.title = w.title, .x = x, .y = y, .width = fw, .height = fh});
+    frames_.push_back(
+        Frame{.title = w.title,
+              .x = x,
+              .y = y,
+              .width = fw,
+              .height = fh,
+              .background = w.background.empty() ? Image() : read_picture(w.background)});
     for (std::size_t i : w.slots) {
       slots_[i].x += x + kMargin;
       slots_[i].y += y + kMargin + kTitleBar;
@@ -126,6 +174,13 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
     cairo_set_source_rgb(cr, 0.85 * light, 0.86 * light, 0.88 * light);
     cairo_move_to(cr, f.x + 8, f.y + 17);
     cairo_show_text(cr, f.title.c_str());
+    if (!f.background.empty()) {
+      cairo_save(cr);
+      cairo_set_source_surface(cr, f.background.surface(), f.x + kMargin,
+                               f.y + kMargin + kTitleBar);
+      cairo_paint_with_alpha(cr, light);
+      cairo_restore(cr);
+    }
   }
   // Each gauge is drawn at its own size into one scratch picture (the size
   // of the largest), then scaled into its placement.

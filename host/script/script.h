@@ -3,9 +3,9 @@
 //
 // Words are separated by blanks; a word in double quotes is taken literally,
 // backslashes included; `#` outside quotes starts a comment. The whole script
-// is checked before anything runs, so a malformed line runs nothing; a gauge
-// or module that turns out to be unknown when its line runs stops the script
-// there.
+// is read into typed commands (host/script/script_commands.h) before anything
+// runs, so a malformed line runs nothing; a gauge or module that turns out to
+// be unknown when its line runs stops the script there.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +17,15 @@
 
 #include "host/panel/panel_host.h"
 #include "host/panel/pointer.h"
+#include "host/script/script_commands.h"
 #include "host/script/trace.h"
 
 namespace panelhost {
 
 inline constexpr int kScriptPassed = 0;
 inline constexpr int kScriptExpectFailed = 1;
-inline constexpr int kScriptMalformed = 2;
+inline constexpr int kScriptMalformed = 2;  // also: a file that cannot be read, a bad option
+inline constexpr int kPictureNotWritten = 3;
 
 struct ScriptWord {
   std::string text;
@@ -38,6 +40,11 @@ struct ScriptLine {
 // Splits a script into its lines of words; false with a message on a
 // malformed line (an unterminated quote).
 bool split_script(std::istream& in, std::vector<ScriptLine>& lines, std::string& error);
+// Reads one line into its command; false with a message naming the line.
+bool parse_script_line(const ScriptLine& line, ScriptCommand& command, std::string& error);
+// Reads a whole script; false with a message naming the first malformed line
+// (or saying that the script could not be read).
+bool parse_script(std::istream& in, std::vector<ScriptCommand>& commands, std::string& error);
 
 // Draws the pictures that `render` lines ask for. The renderer provides one
 // (host/render/); a host built without it has none, and a `render` line there
@@ -55,11 +62,11 @@ class ScriptRunner {
  public:
   ScriptRunner(Host& host, std::ostream& trace, std::ostream& errors);
 
-  // Checks and runs a script; returns kScriptPassed, kScriptExpectFailed or
-  // kScriptMalformed.
+  // Reads and runs a script; returns kScriptPassed, kScriptExpectFailed,
+  // kScriptMalformed or kPictureNotWritten.
   int run(std::istream& script);
-  // Checks a script without running it; false with a message naming the line.
-  bool check(const std::vector<ScriptLine>& lines, std::string& error) const;
+  // Runs commands already read; the same statuses.
+  int run(const std::vector<ScriptCommand>& commands);
 
   TraceWriter& trace() { return trace_; }
 
@@ -74,13 +81,14 @@ class ScriptRunner {
     std::size_t keys_begin = 0, keys_end = 0;
     std::size_t sounds_begin = 0, sounds_end = 0;
   };
+  // Carries out one kind of command (host/script/script.cpp).
+  friend struct CommandExecutor;
 
-  // Runs one line; false (with a message) when it cannot be carried out.
-  bool execute(const ScriptLine& line, std::string& error);
-  bool run_expect(const ScriptLine& line, std::string& error);
-  bool run_render(const ScriptLine& line, std::string& error);
-  PlacedGauge* gauge_word(const ScriptWord& word, std::string& error);
-  void fail(const ScriptLine& line, const std::string& expected, const std::string& actual);
+  // Runs one command; kScriptPassed to go on, otherwise the status that ends
+  // the script, with a message in `error`.
+  int execute(const ScriptCommand& command, std::string& error);
+  PlacedGauge* find_gauge(const std::string& name, std::string& error);
+  void fail(int line, const std::string& expected, const std::string& actual);
 
   Host& host_;
   TraceWriter trace_;

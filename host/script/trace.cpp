@@ -160,11 +160,12 @@ Json gauge_record(Host& host, PlacedGauge& gauge) {
   return j;
 }
 
-Json token_record(Host& host, uint32_t token) {
+Json token_record(Host& host, uint32_t token, std::string_view name) {
   Json j;
   j["tick"] = host.ticks();
   j["type"] = "token";
   j["token"] = token;
+  if (!name.empty()) j["name"] = name;
   j["value"] = json_number(host.sim().number(token));
   return j;
 }

@@ -27,7 +27,8 @@ Json tone_record(const Host& host, const ToneRecord& tone);
 // One record per live sound buffer of the sound device.
 std::vector<Json> sound_buffer_records(const Host& host);
 Json gauge_record(Host& host, PlacedGauge& gauge);
-Json token_record(Host& host, uint32_t token);
+// A token's value; `name` (when the script named the token) follows its number.
+Json token_record(Host& host, uint32_t token, std::string_view name = {});
 Json fail_record(const Host& host, int line, const std::string& expected,
                  const std::string& actual);
 

@@ -99,6 +99,7 @@ std::set<uint32_t> only(uint32_t cover) { return {cover}; }
 // start. Nothing lights during the hold; the lights come on together one tick
 // after the hold, the fuel pressure pair 54 evaluations after that.
 TEST_F(AnnunciatorTest, StartUpHoldKeepsEveryLightDarkThenAllComeOnAtOnce) {
+  host_.set_model_enabled(false);  // every token stays at 0
   place();
   const std::set<uint32_t> at_once = {3, 4, 5, 6, 13, 14, 17, 18, 21, 22};
   const std::set<uint32_t> with_fuel = {3, 4, 5, 6, 11, 12, 13, 14, 17, 18, 21, 22};
@@ -413,6 +414,7 @@ TEST_F(AnnunciatorTest, LightsReturnToTheirConditionsAfterTheLampTest) {
 // TEST during the start-up hold ends the hold and runs the lamp test; only
 // the button itself starts it.
 TEST_F(AnnunciatorTest, TestDuringTheStartUpHoldEndsIt) {
+  host_.set_model_enabled(false);  // every token stays at 0
   place();
   host_.tick(10);
   EXPECT_FALSE(host_.click(gauge(), 60, 5));  // inside the TEST tooltip, off the button

@@ -269,6 +269,8 @@ void PrintTo(const LampCase& c, std::ostream* out) { *out << c.gauge; }
 class LampTest : public ::testing::TestWithParam<LampCase> {
  protected:
   LampTest() : host_(paneltest::real_modules()) {
+    // The tank quantities are the test's alone: no aircraft model fills them.
+    host_.set_model_enabled(false);
     host_.sim().set_float(769, 1);
     host_.sim().set_float(1, 1);
     host_.place(GetParam().gauge);
@@ -410,6 +412,7 @@ TEST(FuelQuantity, AnnunciatorLampTestLightsEveryLampWhileToken1IsSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Host host(paneltest::real_modules());
+    host.set_model_enabled(false);  // token 1 and the tanks are the test's alone
     host.sim().set_float(769, 1);
     host.sim().set_float(1, c.token1);
     host.sim().set_float(291, c.left_percent * kPercent);

@@ -465,7 +465,7 @@ TEST(Render, StringTextInItsBox) {
 }
 
 // Script lines write pictures of the panel and of one gauge; a picture that
-// cannot be written stops the script as a malformed one.
+// cannot be written stops the script with a status of its own.
 TEST(Render, ScriptRenderCommands) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("render_test_" + std::to_string(getpid()));
@@ -486,7 +486,7 @@ TEST(Render, ScriptRenderCommands) {
   EXPECT_EQ(left.width(), 301);
   EXPECT_EQ(left.height(), 301);
   std::istringstream bad("render \"" + (dir / "missing" / "x.png").string() + "\"\n");
-  EXPECT_EQ(runner.run(bad), kScriptMalformed);
+  EXPECT_EQ(runner.run(bad), kPictureNotWritten);
   EXPECT_NE(errors.str().find("cannot write the picture"), std::string::npos);
   std::filesystem::remove_all(dir);
 }

@@ -49,7 +49,11 @@ class TotalizerTest : public ::testing::Test {
   TotalizerTest()
       : previous_dir_(fs::current_path()),
         dir_(enter_test_folder()),
-        host_(paneltest::real_modules(dir_.string())) {}
+        host_(paneltest::real_modules(dir_.string())) {
+    // Token 5 and the fuel on board are the test's alone: no aircraft model
+    // advances or burns them.
+    host_.set_model_enabled(false);
+  }
 
   ~TotalizerTest() override {
     host_.unload();
@@ -87,7 +91,7 @@ class TotalizerTest : public ::testing::Test {
 
   std::string tooltip(PlacedGauge& gauge) {
     const std::vector<std::string> texts = host_.tooltips(gauge);
-    return texts.size() == 1 ? texts[0] : "(" + std::to_string(texts.size()) + " tooltips)";
+    return texts.size() == 1 ? texts[0] : std::to_string(texts.size()) + " tooltips";
   }
   static std::string lbs(int amount) {
     return "Fuel Consumption Totalizer (" + std::to_string(amount) + " LBS)";

@@ -25,18 +25,22 @@ class WarningLightsTest : public ::testing::Test {
  protected:
   explicit WarningLightsTest(bool with_vc = false) : root_(make_root()), host_(options()) {
     // Every annunciator light dark: the conditions do not hold.
-    for (auto [token, value] : std::vector<std::pair<uint32_t, double>>{
-             {148, 7000}, {183, 7000}, {566, 1}, {576, 1}, {13, 1}, {364, 1}, {895, 1},
-             {896, 1}, {639, 1}, {658, 1}, {868, 0}, {140, 0}, {175, 0}, {703, 1}, {711, 1}}) {
-      host_.sim().set_float(token, value);
-    }
+    const std::pair<uint32_t, double> dark[] = {
+        {148, 7000}, {183, 7000}, {566, 1}, {576, 1}, {13, 1},  {364, 1}, {895, 1}, {896, 1},
+        {639, 1},    {658, 1},    {868, 0}, {140, 0}, {175, 0}, {703, 1}, {711, 1}};
+    for (auto [token, value] : dark) host_.sim().set_float(token, value);
     host_.sim().set_float(769, 1.0);
     host_.place("Vintra annunciator");
     host_.place("Vintra warning");
     if (with_vc) host_.place("Vintra warning_vc");
     advance(91);  // the annunciator's start-up hold
   }
-  ~WarningLightsTest() override { std::filesystem::remove_all(root_); }
+  // The modules are unloaded first: the sound engine keeps the tone's wave
+  // file open while loaded, and Windows does not delete an open file.
+  ~WarningLightsTest() override {
+    host_.unload();
+    std::filesystem::remove_all(root_);
+  }
 
   static std::string make_root() {
     const std::string root = ::testing::TempDir() + "/warning_lights_" +

@@ -1,7 +1,8 @@
-// A small aircraft model: the plausible effect of key events on the tokens
-// the gauges read (levers, selectors, switches), so that a panel driven by
-// the host behaves. Table-driven; each rule acts on one token or one
-// calculator expression.
+// The direct effect of key events on the tokens the gauges read (levers,
+// selectors, switches, the flap drive, the toe-brake pedals), the part of the
+// aircraft model that answers a command at once. Table-driven; each rule acts
+// on one token or one calculator expression. The model's systems (engines,
+// fuel, electrics; aircraft_model.h) read these tokens as their inputs.
 #pragma once
 
 #include <cstdint>
@@ -48,9 +49,6 @@ int apply_key_event(SimState& sim, uint32_t event, int32_t value);
 // Gives every token a rule writes its slot up front, reading 0.0 as an unknown
 // token does, so that the first effect of a key event does not allocate
 // during a tick. Tokens already set keep their values.
-void prepare_model_tokens(SimState& sim);
-
-// One tick of the model: tokens under way (Follow rules) move on.
-void advance_aircraft_model(SimState& sim);
+void prepare_key_effect_tokens(SimState& sim);
 
 }  // namespace panelhost

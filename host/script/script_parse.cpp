@@ -1,0 +1,473 @@
+// Reading scenario scripts: lines into words, words into typed commands.
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+#include "core/sim_ids.h"
+#include "host/script/script.h"
+#include "host/sim/model/model_settings.h"
+
+namespace panelhost {
+namespace {
+
+using Words = std::vector<ScriptWord>;
+// Reads the words of one command (w[0] is the command) into `out`; returns
+// what is wrong with them, or an empty string.
+using ParseFn = std::string (*)(const Words& w, CommandBody& out);
+
+// Decimal numbers such as -0.031416 or 1e-3; "nan" and "inf" are allowed so
+// that scripts can feed gauges bad values.
+bool parse_number(std::string_view text, double& out) {
+  if (text.empty()) return false;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [ptr, ec] = std::from_chars(first, last, out, std::chars_format::general);
+  return ec == std::errc() && ptr == last;
+}
+
+template <typename Int>
+bool parse_integer(std::string_view text, Int& out) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [ptr, ec] = std::from_chars(first, last, out);
+  return !text.empty() && ec == std::errc() && ptr == last;
+}
+
+// A whole number within [low, high].
+bool parse_in_range(std::string_view text, int64_t low, int64_t high, int32_t& out) {
+  int64_t wide = 0;
+  if (!parse_integer(text, wide) || wide < low || wide > high) return false;
+  out = static_cast<int32_t>(wide);
+  return true;
+}
+
+// Names start with a letter; anything else is read as a number.
+bool is_name(std::string_view text) {
+  return !text.empty() && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+}
+
+// A token word: its number, or its name in core/sim_ids.h.
+bool parse_token(const ScriptWord& word, uint32_t& out) {
+  if (const auto number = sim::token_number(word.text)) {
+    out = *number;
+    return true;
+  }
+  return parse_integer(word.text, out);
+}
+std::string bad_token(const ScriptWord& word) {
+  return is_name(word.text) ? "unknown token '" + word.text + "'" : "token must be a whole number";
+}
+
+// A key-event word: its number, or its name.
+bool parse_key_event(const ScriptWord& word, uint32_t& out) {
+  if (const auto number = sim::key_event_number(word.text)) {
+    out = *number;
+    return true;
+  }
+  return parse_integer(word.text, out);
+}
+
+bool is_word(const ScriptWord& word, std::string_view text) {
+  return !word.quoted && word.text == text;
+}
+
+std::string describe_number(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return buffer;
+}
+
+const std::string kCoordinates = "coordinates must be whole pixels";
+
+// The x and y words of a pointer action, from w[first].
+std::string parse_point(const Words& w, std::size_t first, int32_t& x, int32_t& y) {
+  for (std::size_t i = first; i < first + 2; ++i) {
+    int64_t wide = 0;
+    if (!parse_integer(w[i].text, wide)) return kCoordinates;
+    if (wide < -kMaxScriptCoordinate || wide > kMaxScriptCoordinate) {
+      return kCoordinates + " from " + std::to_string(-kMaxScriptCoordinate) + " to " +
+             std::to_string(kMaxScriptCoordinate);
+    }
+    (i == first ? x : y) = static_cast<int32_t>(wide);
+  }
+  return "";
+}
+
+std::string parse_module(const Words& w, CommandBody& out) {
+  out = ModuleCommand{w[1].text};
+  return "";
+}
+
+std::string parse_gauge(const Words& w, CommandBody& out) {
+  out = GaugeCommand{w[1].text};
+  return "";
+}
+
+std::string parse_set(const Words& w, CommandBody& out) {
+  SetCommand c{};
+  if (!parse_token(w[1], c.token)) return bad_token(w[1]);
+  if (!parse_number(w[2].text, c.value)) return "value must be a number";
+  out = c;
+  return "";
+}
+
+std::string parse_seti(const Words& w, CommandBody& out) {
+  SetiCommand c{};
+  if (!parse_token(w[1], c.token)) return bad_token(w[1]);
+  if (!parse_integer(w[2].text, c.value)) return "value must be a 32-bit integer";
+  out = c;
+  return "";
+}
+
+std::string parse_calc(const Words& w, CommandBody& out) {
+  CalcCommand c{w[1].text, 0};
+  if (!parse_number(w[2].text, c.value)) return "value must be a number";
+  out = c;
+  return "";
+}
+
+std::string parse_tick(const Words& w, CommandBody& out) {
+  TickCommand c{1};
+  if (w.size() == 2 && !parse_integer(w[1].text, c.count))
+    return "tick count must be a whole number";
+  out = c;
+  return "";
+}
+
+std::string parse_click(const Words& w, CommandBody& out) {
+  ClickCommand c{w[1].text, 0, 0};
+  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
+  out = c;
+  return "";
+}
+
+std::string parse_drag(const Words& w, CommandBody& out) {
+  DragCommand c{w[1].text, 0, 0, 0, 0, 1};
+  if (std::string why = parse_point(w, 2, c.x1, c.y1); !why.empty()) return why;
+  if (std::string why = parse_point(w, 4, c.x2, c.y2); !why.empty()) return why;
+  if (w.size() == 7 && !parse_in_range(w[6].text, 1, kMaxDragSteps, c.steps)) {
+    return "steps must be a whole number from 1 to " + std::to_string(kMaxDragSteps);
+  }
+  out = c;
+  return "";
+}
+
+std::string parse_hold(const Words& w, CommandBody& out) {
+  HoldCommand c{w[1].text, 0, 0, 0};
+  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
+  if (!parse_in_range(w[4].text, 0, std::numeric_limits<int32_t>::max(), c.repeats)) {
+    return "repeat count must be a whole number from 0 to " +
+           std::to_string(std::numeric_limits<int32_t>::max());
+  }
+  out = c;
+  return "";
+}
+
+std::string parse_wheel(const Words& w, CommandBody& out) {
+  WheelCommand c{w[1].text, 0, 0, false};
+  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
+  if (!is_word(w[4], "up") && !is_word(w[4], "down")) return "wheel turns up or down";
+  c.up = is_word(w[4], "up");
+  out = c;
+  return "";
+}
+
+std::string parse_unload(const Words&, CommandBody& out) {
+  out = UnloadCommand{};
+  return "";
+}
+
+std::string parse_model(const Words& w, CommandBody& out) {
+  if (w.size() > 2) {
+    ModelSettingCommand c;
+    std::vector<std::string_view> words;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      c.words.push_back(w[i].text);
+      words.emplace_back(w[i].text);
+    }
+    if (std::string why = check_model_setting(words); !why.empty()) return why;
+    out = std::move(c);
+    return "";
+  }
+  if (!is_word(w[1], "on") && !is_word(w[1], "off")) return "model is on or off";
+  out = ModelCommand{is_word(w[1], "on")};
+  return "";
+}
+
+// `release TOKEN`, `release all` or `release "EXPRESSION"`.
+std::string parse_release(const Words& w, CommandBody& out) {
+  ReleaseCommand c{ReleaseWhat::Token, 0, ""};
+  if (w[1].quoted) {
+    c.what = ReleaseWhat::Calculator;
+    c.expression = w[1].text;
+  } else if (is_word(w[1], "all")) {
+    c.what = ReleaseWhat::All;
+  } else if (!parse_token(w[1], c.token)) {
+    return "release takes a token, all, or an expression in quotes";
+  }
+  out = c;
+  return "";
+}
+
+std::string parse_print(const Words& w, CommandBody& out) {
+  if (w.size() == 2 && is_word(w[1], "sound")) {
+    out = PrintCommand{PrintWhat::Sound, "", 0};
+    return "";
+  }
+  if (w.size() == 2 && is_word(w[1], "token")) return "print token takes a token number";
+  if (w.size() == 3) {
+    if (!is_word(w[1], "token")) return "print takes a gauge, or token and a number";
+    PrintCommand c{PrintWhat::Token, "", 0};
+    if (!parse_token(w[2], c.token)) return bad_token(w[2]);
+    // A token the script names is printed with its name.
+    c.named = is_name(w[2].text);
+    out = c;
+    return "";
+  }
+  out = PrintCommand{PrintWhat::Gauge, w[1].text, 0};
+  return "";
+}
+
+// `expect hidden|shown|text|value "GAUGE" I ...`: the gauge and element.
+std::string parse_element(const Words& w, ExpectCommand& c) {
+  if (!parse_integer(w[3].text, c.index)) return "element index must be a whole number";
+  c.gauge = w[2].text;
+  c.missing_element = w[2].text + " element " + w[3].text + " " + w[1].text;
+  return "";
+}
+
+// Each kind of expectation reads its words (w[1] names the kind) into `c`.
+using ExpectParseFn = std::string (*)(const Words& w, ExpectCommand& c);
+
+std::string expect_key(const Words& w, ExpectCommand& c) {
+  if (w.size() != 4) return "expect key takes an event and a value";
+  if (!parse_key_event(w[2], c.event)) {
+    return is_name(w[2].text) ? "unknown key event '" + w[2].text + "'" : "event must be a whole number";
+  }
+  if (!parse_integer(w[3].text, c.value)) return "value must be a 32-bit integer";
+  c.kind = ExpectKind::Key;
+  c.description = "key " + w[2].text + " " + w[3].text;
+  return "";
+}
+
+std::string expect_no(const Words& w, ExpectCommand& c) {
+  if (w.size() != 3 || (!is_word(w[2], "key") && !is_word(w[2], "sound"))) {
+    return "expect no takes key or sound";
+  }
+  c.kind = is_word(w[2], "key") ? ExpectKind::NoKey : ExpectKind::NoSound;
+  c.description = is_word(w[2], "key") ? "no key" : "no sound";
+  return "";
+}
+
+std::string expect_sound(const Words& w, ExpectCommand& c) {
+  if (w.size() != 3) return "expect sound takes a file name";
+  c.kind = ExpectKind::Sound;
+  c.text = w[2].text;
+  c.description = "sound " + w[2].text;
+  return "";
+}
+
+std::string expect_hidden_or_shown(const Words& w, ExpectCommand& c) {
+  if (w.size() != 4) return "expect hidden/shown takes a gauge and an element index";
+  if (std::string why = parse_element(w, c); !why.empty()) return why;
+  c.kind = w[1].text == "hidden" ? ExpectKind::Hidden : ExpectKind::Shown;
+  c.description = c.missing_element;
+  return "";
+}
+
+// `expect value "GAUGE" I [x|y|rotation] NUMBER [TOL]`
+std::string expect_value(const Words& w, ExpectCommand& c) {
+  const std::size_t n = w.size();
+  if (n < 5) return "expect value takes a gauge, an element index and a number";
+  if (std::string why = parse_element(w, c); !why.empty()) return why;
+  c.kind = ExpectKind::Value;
+  std::size_t at = 4;
+  std::string axis;
+  if (is_word(w[4], "x") || is_word(w[4], "y") || is_word(w[4], "rotation")) {
+    c.axis = is_word(w[4], "x")   ? ValueAxis::X
+             : is_word(w[4], "y") ? ValueAxis::Y
+                                  : ValueAxis::Rotation;
+    axis = " " + w[4].text;
+    ++at;
+  }
+  if (at >= n || !parse_number(w[at].text, c.expected)) return "expected value must be a number";
+  if (at + 1 < n && !parse_number(w[at + 1].text, c.tolerance)) return "tolerance must be a number";
+  if (at + 2 < n) return "too many words";
+  c.description =
+      w[2].text + " element " + w[3].text + axis + " value " + describe_number(c.expected);
+  return "";
+}
+
+std::string expect_text(const Words& w, ExpectCommand& c) {
+  if (w.size() != 5) return "expect text takes a gauge, an element index and a text";
+  if (std::string why = parse_element(w, c); !why.empty()) return why;
+  c.kind = ExpectKind::Text;
+  c.text = w[4].text;
+  c.description = w[2].text + " element " + w[3].text + " text " + w[4].text;
+  return "";
+}
+
+std::string expect_tooltip(const Words& w, ExpectCommand& c) {
+  if (w.size() != 4) return "expect tooltip takes a gauge and a text";
+  c.kind = ExpectKind::Tooltip;
+  c.gauge = w[2].text;
+  c.text = w[3].text;
+  c.description = "tooltip " + w[3].text;
+  return "";
+}
+
+struct ExpectSpec {
+  std::string_view name;
+  ExpectParseFn parse;
+};
+
+// clang-format off
+constexpr ExpectSpec kExpectations[] = {
+    {"key", expect_key},
+    {"no", expect_no},
+    {"sound", expect_sound},
+    {"hidden", expect_hidden_or_shown},
+    {"shown", expect_hidden_or_shown},
+    {"value", expect_value},
+    {"text", expect_text},
+    {"tooltip", expect_tooltip},
+};
+// clang-format on
+
+std::string parse_expect(const Words& w, CommandBody& out) {
+  for (const ExpectSpec& spec : kExpectations) {
+    if (!is_word(w[1], spec.name)) continue;
+    ExpectCommand c{};
+    if (std::string why = spec.parse(w, c); !why.empty()) return why;
+    out = std::move(c);
+    return "";
+  }
+  return "unknown expectation: " + w[1].text;
+}
+
+// `render "FILE.png"` draws the whole panel, `render "GAUGE" "FILE.png"` one
+// gauge.
+std::string parse_render(const Words& w, CommandBody& out) {
+  if (w.back().text.empty()) return "render needs a file name";
+  out = RenderCommand{w.size() == 3 ? w[1].text : "", w.back().text};
+  return "";
+}
+
+struct CommandSpec {
+  std::string_view name;
+  int min_args;  // words after the command
+  int max_args;
+  bool runs_module_code;  // its key events and sounds are what `expect` looks at
+  ParseFn parse;
+};
+
+// clang-format off
+constexpr CommandSpec kCommands[] = {
+    {"module", 1, 1, false, parse_module},
+    {"gauge", 1, 1, true, parse_gauge},
+    {"set", 2, 2, false, parse_set},
+    {"seti", 2, 2, false, parse_seti},
+    {"calc", 2, 2, false, parse_calc},
+    {"tick", 0, 1, true, parse_tick},
+    {"click", 3, 3, true, parse_click},
+    {"drag", 5, 6, true, parse_drag},
+    {"hold", 4, 4, true, parse_hold},
+    {"wheel", 4, 4, true, parse_wheel},
+    {"unload", 0, 0, true, parse_unload},
+    {"model", 1, 4, false, parse_model},
+    {"print", 1, 2, false, parse_print},
+    {"expect", 2, 6, false, parse_expect},
+    {"render", 1, 2, false, parse_render},
+    {"release", 1, 1, false, parse_release},
+};
+// clang-format on
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const CommandSpec& spec : kCommands) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool split_script(std::istream& in, std::vector<ScriptLine>& lines, std::string& error) {
+  std::string text;
+  int number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    ScriptLine line{.number = number, .words = {}};
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const char c = text[i];
+      if (c == ' ' || c == '\t') {
+        ++i;
+      } else if (c == '#') {
+        break;
+      } else if (c == '"') {
+        const std::size_t end = text.find('"', i + 1);
+        if (end == std::string::npos) {
+          error = "line " + std::to_string(number) + ": unterminated quote";
+          return false;
+        }
+        line.words.push_back({text.substr(i + 1, end - i - 1), true});
+        i = end + 1;
+      } else {
+        std::size_t end = i;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '#' &&
+               text[end] != '"') {
+          ++end;
+        }
+        line.words.push_back({text.substr(i, end - i), false});
+        i = end;
+      }
+    }
+    if (!line.words.empty()) lines.push_back(std::move(line));
+  }
+  // getline stops at the end of the text and on a failed read alike (the
+  // stream sets badbit for an error of its buffer, or for memory running out).
+  if (in.bad()) {
+    error = "cannot read the script after line " + std::to_string(number) + ": read error";
+    return false;
+  }
+  return true;
+}
+
+bool parse_script_line(const ScriptLine& line, ScriptCommand& command, std::string& error) {
+  const std::string where = "line " + std::to_string(line.number) + ": ";
+  const ScriptWord& word = line.words[0];
+  const CommandSpec* spec = word.quoted ? nullptr : find_command(word.text);
+  if (spec == nullptr) {
+    error = where + "unknown command '" + word.text + "'";
+    return false;
+  }
+  const int args = static_cast<int>(line.words.size()) - 1;
+  if (args < spec->min_args || args > spec->max_args) {
+    error = where + "wrong number of words for '" + word.text + "'";
+    return false;
+  }
+  command.line = line.number;
+  command.runs_module_code = spec->runs_module_code;
+  if (std::string why = spec->parse(line.words, command.body); !why.empty()) {
+    error = where + why;
+    return false;
+  }
+  return true;
+}
+
+bool parse_script(std::istream& in, std::vector<ScriptCommand>& commands, std::string& error) {
+  std::vector<ScriptLine> lines;
+  if (!split_script(in, lines, error)) return false;
+  commands.clear();
+  commands.reserve(lines.size());
+  for (const ScriptLine& line : lines) {
+    ScriptCommand command;
+    if (!parse_script_line(line, command, error)) return false;
+    commands.push_back(std::move(command));
+  }
+  return true;
+}
+
+}  // namespace panelhost

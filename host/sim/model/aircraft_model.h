@@ -1,0 +1,147 @@
+// The aircraft behind the panel: a small twin turboprop whose electrics,
+// engines and fuel system answer the panel's own switches and levers. The
+// model keeps its own state, advances once per panel tick before the gauges
+// read the simulator, and writes what it computes into the tokens the gauges
+// read. It is deterministic: the same settings, key events and token writes
+// give the same tokens, tick for tick.
+//
+// A token written from outside (a script's `set`, a test, the live panel) is
+// held: the model's tick no longer writes it until it is released. Key events
+// still reach the model, and their direct effects (key_effects.h) still land
+// on held tokens, since those are the panel's own commands.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "host/sim/sim_state.h"
+
+namespace panelhost {
+
+enum class Side : uint8_t { Left, Right };
+
+enum class Tank : uint8_t { LeftMain, RightMain, LeftExternal, RightExternal };
+inline constexpr int kTankCount = 4;
+
+// Failures a procedure can rehearse, each on one engine's side.
+enum class ModelFault : uint8_t {
+  EngineFire,       // the engine burns: its ITT climbs far over the limit
+  GeneratorFailed,  // the side's generator never comes on line
+  BoostPumpStuck,   // both boost pumps of the side stuck off: no boost pressure
+  FuelLeak,         // the side's main tank leaks
+};
+inline constexpr int kFaultCount = 4;
+
+// What one engine is doing, in the units of its instruments.
+struct EngineState {
+  double ng = 0;                 // gas generator speed, percent
+  double itt = 15;               // inter-turbine temperature, degrees C
+  double start_boost = 0;        // degrees C of light-off transient still above the steady ITT
+  double prop_rpm = 0;           // propeller, RPM
+  double shaft_power = 0;        // shaft horsepower delivered to the propeller
+  double torque = 0;             // lb ft
+  double fuel_flow = 0;          // lb/h
+  double oil = 0;                // oil pressure, lb per square foot
+  double blade_angle = 1.5;      // propeller blade angle, radians (at rest: feathered)
+  double pooled_fuel = 0;        // seconds of fuel sprayed into a combustor not yet alight
+  bool running = false;          // combustion
+  bool starter = false;          // starter motor turning the gas generator
+  bool starter_cut_out = false;  // the starter has dropped out above its cut-out speed
+  bool ignition = false;         // igniters firing
+  bool generator = false;        // generator on line
+  bool fuel_pressure = false;    // a boost pump delivers to the engine
+  bool fuel_at_engine = false;   // fuel reaches the engine's fuel control
+  // Ticks left of the start switch's last START (or MAN. IGNITION) event: the
+  // starter panel repeats it every update while the switch stays there.
+  uint8_t start_command = 0;
+  uint8_t ignition_command = 0;
+};
+
+class AircraftModel {
+ public:
+  AircraftModel();
+
+  // Gives every token the model writes its slot (so that later writes do not
+  // allocate) and notes their values, without changing any token already set.
+  void prepare(SimState& sim);
+  // One tick of the whole aircraft.
+  void advance(SimState& sim);
+  // A key event a gauge sent: its direct effect on the tokens, and the
+  // commands the model's systems take from it (start switches).
+  void key_event(SimState& sim, uint32_t event, int32_t value);
+
+  // ---- Settings (the live panel and scripts) ----
+  // Panel power: the panel has no battery switch, so this is its master
+  // switch. Turning it on or off hands the panel power token
+  // (sim::tok::panel_power, 769) back to the model.
+  void set_panel_power(bool on);
+  bool panel_power() const { return panel_power_; }
+  // Degrees Celsius, limited to the -60 to +60 an aircraft meets on the
+  // ground; a value that is not a number is ignored.
+  void set_outside_air_temperature(double celsius) {
+    if (!std::isnan(celsius)) outside_air_ = std::clamp(celsius, -60.0, 60.0);
+  }
+  double outside_air_temperature() const { return outside_air_; }
+  // Fuel in a tank, pounds, limited to the tank's capacity.
+  void set_fuel(Tank tank, double pounds);
+  double fuel(Tank tank) const { return tanks_[static_cast<int>(tank)]; }
+  void set_fault(ModelFault fault, Side side, bool on);
+  bool fault(ModelFault fault, Side side) const;
+  void clear_faults() { faults_ = {}; }
+
+  // ---- Holds ----
+  // A held token keeps the value it was given: the model's tick does not
+  // write it. Tokens the model does not write can be held too (no effect).
+  void hold(uint32_t token);
+  void release(uint32_t token);
+  // The external tank levels the model writes are calculator expressions.
+  void hold_calculator(std::string_view expression);
+  void release_calculator(std::string_view expression);
+  void release_all();
+  bool held(uint32_t token) const;
+
+  const EngineState& engine(Side side) const { return engines_[static_cast<int>(side)]; }
+  uint64_t ticks() const { return ticks_; }
+
+  // Every token the model's tick writes, in the order of its output table.
+  static std::span<const uint32_t> output_tokens();
+
+ private:
+  struct Output {
+    uint64_t bits = 0;  // the value field as the model last wrote or saw it
+    TokenType type = TokenType::Float64;
+    bool held = false;
+    bool release_pending = false;  // released since the last tick: its value is the model's again
+  };
+  struct CalculatorOutput {
+    double value = 0;
+    bool held = false;
+    bool release_pending = false;
+  };
+
+  void notice_outside_writes(const SimState& sim);
+  void write(SimState& sim, int output, double value);
+  void write_int32(SimState& sim, int output, int32_t value);
+  void write_calculator(SimState& sim, int index, double value);
+  void advance_engine(const SimState& sim, int side, bool bus);
+  void feed_engines(const SimState& sim, bool bus);
+  void burn_fuel();
+  void write_engine(SimState& sim, int side, bool bus);
+
+  std::array<EngineState, 2> engines_{};
+  std::array<double, kTankCount> tanks_{};
+  // Which tanks feed each engine this tick, as shares of its fuel flow.
+  std::array<std::array<double, kTankCount>, 2> feed_{};
+  std::array<std::array<bool, 2>, kFaultCount> faults_{};
+  std::array<Output, 64> outputs_{};
+  std::array<CalculatorOutput, 2> calculators_{};
+  double outside_air_ = 15;
+  bool panel_power_ = false;
+  uint64_t ticks_ = 0;
+};
+
+}  // namespace panelhost

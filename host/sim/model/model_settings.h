@@ -1,0 +1,23 @@
+// The model's settings as words, for scripts and command lines:
+//
+//   power on|off                  panel power (the panel's master switch)
+//   oat DEGREES_C                 outside air temperature
+//   fuel TANK POUNDS              fuel in left_main, right_main, left_ext or right_ext
+//   fault KIND left|right on|off  fire, generator, boost_pump or leak
+//   fault clear                   every fault repaired
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/sim/model/aircraft_model.h"
+
+namespace panelhost {
+
+// An empty string when the words make a setting, otherwise what is wrong.
+std::string check_model_setting(std::span<const std::string_view> words);
+// Carries out a setting that check_model_setting accepted.
+void apply_model_setting(AircraftModel& model, std::span<const std::string_view> words);
+
+}  // namespace panelhost

@@ -1,0 +1,112 @@
+// The aircraft model allocates nothing per tick: this test binary replaces
+// the global allocation functions with counting ones and runs the model
+// through a start, at idle and through a shutdown, alone and behind a panel
+// holding every gauge.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "host/panel/gauge_catalog.h"
+#include "host/panel/panel_host.h"
+#include "host/sim/model/aircraft_model.h"
+#include "support.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void* counted(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return counted(size); }
+void* operator new[](std::size_t size) { return counted(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace panelhost;
+
+long allocations_during(auto&& work) {
+  g_allocations = 0;
+  g_counting = true;
+  work();
+  g_counting = false;
+  return g_allocations.exchange(0);
+}
+
+TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#endif
+  SimState sim;
+  AircraftModel model;
+  model.prepare(sim);
+  model.set_panel_power(true);
+  sim.set_float(895, 1);
+  sim.set_int32(307, 2);
+  sim.set_float(891, 1);
+  ASSERT_EQ(allocations_during([] { delete new int(1); }), 1);  // the counter sees them
+  const long during = allocations_during([&] {
+    for (int tick = 0; tick < 1500; ++tick) {
+      model.advance(sim);
+      if (tick < 600) model.key_event(sim, 65932, 1);  // starter
+      if (tick == 60) sim.set_float(130, 164);         // fuel on: light-off
+      if (tick == 600) model.key_event(sim, 65932, 0);
+      if (tick == 900) sim.set_float(128, 8000);  // power up
+      if (tick == 1000) model.set_fault(ModelFault::FuelLeak, Side::Left, true);
+      if (tick == 1200) sim.set_float(130, 0);  // shutdown
+    }
+  });
+  EXPECT_EQ(during, 0);
+  EXPECT_EQ(model.engine(Side::Left).running, false);
+  EXPECT_GT(model.engine(Side::Left).ng, 1);  // ran, and is running down
+}
+
+TEST(ModelAllocation, AStartOnAFullPanelAllocatesNothingPerTick) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#endif
+  Host host(paneltest::real_modules());
+  for (std::string_view module : kModuleNames) {
+    for (panel::GaugeHeader* gauge : host.load_module(module).gauges()) {
+      host.place(std::string(module) + "!" + gauge->name);
+    }
+  }
+  host.model().set_panel_power(true);
+  host.tick(100);
+  PlacedGauge& fuel = *host.find_gauge("Vintra Fuel Panel");
+  PlacedGauge& starter = *host.find_gauge("Vintra Starter Panel");
+  PlacedGauge& quadrant = *host.find_gauge("Vintra Throttle");
+  for (auto [x, y] : {std::pair{165, 95}, {165, 30}, {100, 100}}) host.click(fuel, x, y);
+  host.click(starter, 10, 60);
+  host.click(starter, 50, 20);
+  host.tick();
+  EXPECT_EQ(allocations_during([&] { host.tick(54); }), 0);
+  host.click(quadrant, 360, 131);
+  EXPECT_EQ(allocations_during([&] { host.tick(500); }), 0);
+  EXPECT_EQ(host.sim().number(131), 1.0);
+  host.click(quadrant, 360, 298);  // condition lever to cut-off
+  EXPECT_EQ(allocations_during([&] { host.tick(300); }), 0);
+  EXPECT_EQ(host.sim().number(131), 0.0);
+}
+
+}  // namespace
