@@ -59,6 +59,15 @@ struct Page {
     net::connect(ws.next_layer(), resolver.resolve("127.0.0.1", kPort));
     ws.handshake(std::string("127.0.0.1:") + kPort, "/ws");
   }
+  // Waits up to `ms` for a message; true when one was read.
+  bool wait(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (beast::get_lowest_layer(ws).available() == 0) {
+      if (Clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
   // Reads one message; true for a picture, with the gauge's id.
   bool read(uint32_t& id, std::string& text) {
     beast::flat_buffer buffer;
@@ -122,15 +131,14 @@ int main(int argc, char** argv) {
         if (g["name"] == "Vintra Throttle") throttle = g["id"].get<int>();
       }
     }
-    // A steady panel first: nothing touched for two seconds.
+    // A panel left alone first: nothing touched for two seconds.
     auto take_for = [&](double secs) {
       const auto until = Clock::now() + std::chrono::duration<double>(secs);
       while (Clock::now() < until) {
-        beast::get_lowest_layer(page.ws).available() ? (void)page.read(id, text)
-                                                     : std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (page.wait(2)) page.read(id, text);
       }
     };
-    take_for(0.5);
+    take_for(5.0);  // past the start-up: the annunciator's hold, the model settling
     const uint64_t steady_bytes0 = page.bytes;
     const uint64_t steady_tick0 = tick_now();
     take_for(2.0);
@@ -159,15 +167,18 @@ int main(int argc, char** argv) {
         page.ws.text(true);
         page.ws.write(net::buffer(press));
         page.ws.write(net::buffer(std::string("{\"type\":\"release\"}")));
-        for (;;) {
-          if (page.read(id, text) && static_cast<int>(id) == throttle) break;
+        bool arrived = false;
+        while (!arrived && page.wait(2000)) {
+          arrived = page.read(id, text) && static_cast<int>(id) == throttle;
         }
-        latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        if (arrived) {
+          latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        }
         ++step;
         next_press = Clock::now() + std::chrono::milliseconds(250);
       }
       // Between presses the page takes what it is sent.
-      page.read(id, text);
+      if (page.wait(5)) page.read(id, text);
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
     const uint64_t ticks = tick_now() - tick0;
@@ -198,7 +209,7 @@ int main(int argc, char** argv) {
     std::sort(latency_ms.begin(), latency_ms.end());
     const double rate = ticks / elapsed;
     std::printf("live panel, two pages open\n");
-    std::printf("%-40s %9.0f B    (%llu ticks untouched)\n", "steady panel: bytes to a page per tick",
+    std::printf("%-40s %9.0f B    (%llu ticks untouched)\n", "panel left alone: bytes to a page a tick",
                 steady_bytes / std::max<uint64_t>(1, steady_ticks),
                 static_cast<unsigned long long>(steady_ticks));
     std::printf("%.1f s of a left engine start:\n", elapsed);

@@ -561,13 +561,13 @@ void LivePanel::on_page_closed(const void* page) {
 // ---- Scripts ---------------------------------------------------------------------------
 
 Json LivePanel::run_script(std::string_view text) {
-  std::vector<ScriptLine> lines;
+  std::vector<ScriptCommand> commands;
   std::string problem;
   std::ostringstream errors;
   ScriptRunner runner(host_, log_stream_, errors);
   {
     std::istringstream in{std::string(text)};
-    if (!split_script(in, lines, problem) || !runner.check(lines, problem)) {
+    if (!parse_script(in, commands, problem)) {
       return {{"status", kScriptMalformed}, {"error", problem}, {"trace", Json::array()}};
     }
   }
@@ -582,8 +582,7 @@ Json LivePanel::run_script(std::string_view text) {
   log_stream_.set_discard(false);
   record_pending_ticks();
   const uint64_t before = log_.last_seq();
-  std::istringstream in{std::string(text)};
-  const int status = runner.run(in);
+  const int status = runner.run(commands);
   runner.trace().flush_events();
   log_stream_.set_discard(true);
   flush_trace();
