@@ -94,7 +94,8 @@ add_library(panelhost_platform STATIC
   platform/linux/sim_paths.cpp platform/linux/sound_files.cpp platform/linux/sound_device.cpp)
 target_include_directories(panelhost_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
-file(GLOB HOST_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/sim/*.cpp)
+file(GLOB HOST_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/sim/*.cpp
+                                            ${CMAKE_SOURCE_DIR}/host/sim/model/*.cpp)
 file(GLOB HOST_PANEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/panel/*.cpp)
 file(GLOB HOST_SCRIPT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/script/*.cpp)
 file(GLOB HOST_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/windows/*.cpp)

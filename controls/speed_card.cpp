@@ -9,9 +9,11 @@
 // "(A:Total Weight,kg)" at the pre-initialize and on every tick in which
 // token 5 reads exactly 59. The numbers are printed with "%2.1f"; the tooltip
 // shows W; the close box sends event 66506 for panel window 10003.
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "core/module_frame.h"
@@ -45,6 +47,38 @@ constexpr int32_t kCardWindow = 10003;
 constexpr double kFloor = 69.3;
 
 double stored(int line) { return card_speed[line - 1]; }
+
+// What each line's text buffer was last printed with. The weight rarely
+// changes, so a line is printed again only when its value or its buffer
+// changed. Values are compared bit for bit: 0 and -0 print differently, and a
+// NaN that stays NaN prints the same. "%2.1f" never prints an empty text, so
+// a buffer the host emptied is printed again.
+struct PrintedLine {
+  const char* text = nullptr;
+  uint32_t capacity = 0;  // bytes
+  double value = 0;
+
+  bool holds(const Element& element, double now) const {
+    return element.text == text && element.text_capacity == capacity && text[0] != '\0' &&
+           std::memcmp(&now, &value, sizeof now) == 0;
+  }
+};
+std::array<PrintedLine, kLines> card_printed = {};
+
+// Prints `value` as "%2.1f" would into a buffer of `capacity` bytes (at
+// least 1), cut short as snprintf cuts it. The digits come from to_chars, which
+// with a precision prints exactly as printf does, without its cost. The
+// shortest text is three characters ("0.0", "nan"), so the width of 2 never
+// pads.
+void print_speed(char* text, uint32_t capacity, double value) {
+  char digits[320];  // the largest double has 309 digits before the point
+  const auto [end, status] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1);
+  const std::size_t length = status == std::errc() ? static_cast<std::size_t>(end - digits) : 0;
+  const std::size_t kept = std::min<std::size_t>(length, capacity - 1);
+  std::memcpy(text, digits, kept);
+  text[kept] = '\0';
+}
 
 // Value of line L (1 to 11) at weight w, from the lines as they last stood.
 template <int L>
@@ -92,8 +126,11 @@ double PANEL_CALL line_update(Element* element) {
     value = line_value<L>(card_weight);
   }
   card_speed[L - 1] = value;
-  if (element->text != nullptr && element->text_capacity > 0) {
-    std::snprintf(element->text, element->text_capacity, "%2.1f", value);
+  if (element->text != nullptr && element->text_capacity > 0 &&
+      !card_printed[L - 1].holds(*element, value)) {
+    print_speed(element->text, element->text_capacity, value);
+    card_printed[L - 1] = {
+        .text = element->text, .capacity = element->text_capacity, .value = value};
   }
   return value;
 }

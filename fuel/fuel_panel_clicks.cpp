@@ -9,6 +9,12 @@ namespace {
 
 using namespace panel;
 
+// The lamp-button display timers by gauge.
+constexpr int kPanel2d = 0;  // "Vintra Fuel Panel"
+constexpr int kPanelVc = 1;  // "Vintra Fuel Panel_vc"
+LampButtonTimers* const kButtonTimers[2] = {&fuel_panel_button_timers,
+                                            &fuel_panel_vc_button_timers};
+
 // The guard closes only over a cock that is on.
 template <int S>
 int32_t PANEL_CALL lp_cock_guard_click(PointerRecord*, uint32_t) {
@@ -154,15 +160,15 @@ int32_t PANEL_CALL transfer_test_click(PointerRecord*, uint32_t) {
 }
 
 // The lamp button clicks once per press shown; a second press restarts the
-// display without a second click.
-template <int S, LampButtonTimers& Timers>
+// display without a second click. G is the gauge whose timer the press starts.
+template <int S, int G>
 int32_t PANEL_CALL lamp_button_click(PointerRecord*, uint32_t) {
   const FuelSide& side = kSides[S];
   if (side.ext_button_pressed == 0) {
     play_click("sound\\QMRT_Click3.wav");
     side.ext_button_pressed = 1;
   }
-  Timers.*side.ext_button_timer = 1;
+  kButtonTimers[G]->*side.ext_button_timer = 1;
   return 0;
 }
 
@@ -192,7 +198,7 @@ int32_t PANEL_CALL crossfeed_knob_click(PointerRecord*, uint32_t) {
 
 constexpr uint32_t kClick = kMouseLeftSingle;
 
-template <LampButtonTimers& Timers>
+template <int G>
 constexpr MouseAreas mouse_areas() {
   return {{
       mouse_parent({0, 0, 0, 0}),
@@ -214,12 +220,12 @@ constexpr MouseAreas mouse_areas() {
       mouse_child({0, 0, 63, 54}, kCursorHand, kClick, transfer_switch_click<0>),  // PUMP ON/OFF
       mouse_child({0, 55, 63, 34}, kCursorDownArrow, kClick, transfer_test_click<0>),  // TEST
       mouse_end_parent(),
-      mouse_child({92, 251, 30, 29}, kCursorDownArrow, kClick, lamp_button_click<0, Timers>),
+      mouse_child({92, 251, 30, 29}, kCursorDownArrow, kClick, lamp_button_click<0, G>),
       mouse_parent({220, 221, 63, 88}, 0xaa42),                                    // RH transfer
       mouse_child({0, 0, 63, 54}, kCursorHand, kClick, transfer_switch_click<1>),  // PUMP ON/OFF
       mouse_child({0, 55, 63, 34}, kCursorDownArrow, kClick, transfer_test_click<1>),  // TEST
       mouse_end_parent(),
-      mouse_child({298, 254, 30, 29}, kCursorDownArrow, kClick, lamp_button_click<1, Timers>),
+      mouse_child({298, 254, 30, 29}, kCursorDownArrow, kClick, lamp_button_click<1, G>),
       mouse_parent({176, 160, 69, 60}, 0xa43c),                                // crossfeed
       mouse_child({0, 0, 69, 60}, kCursorHand, kClick, crossfeed_knob_click),  // knob
       mouse_end_parent(),
@@ -231,10 +237,9 @@ constexpr MouseAreas mouse_areas() {
 }  // namespace
 
 // The lists are exactly full: the last record ends them.
-constinit const MouseAreas fuel_panel_mouse = mouse_areas<fuel_panel_button_timers>();
-constinit const MouseAreas fuel_panel_vc_mouse = mouse_areas<fuel_panel_vc_button_timers>();
-static_assert(mouse_areas<fuel_panel_button_timers>().at[kMouseRecords - 1].kind == MouseKind::End);
-static_assert(mouse_areas<fuel_panel_button_timers>().at[kMouseRecords - 2].kind ==
-              MouseKind::EndParent);
+constinit const MouseAreas fuel_panel_mouse = mouse_areas<kPanel2d>();
+constinit const MouseAreas fuel_panel_vc_mouse = mouse_areas<kPanelVc>();
+static_assert(mouse_areas<kPanel2d>().at[kMouseRecords - 1].kind == MouseKind::End);
+static_assert(mouse_areas<kPanel2d>().at[kMouseRecords - 2].kind == MouseKind::EndParent);
 
 }  // namespace vintra::fuel_panel

@@ -84,6 +84,35 @@ TokenRecord airspeed_var = {.id = tok::airspeed_kt};         // door logic: acts
 TokenRecord door_position_var = {.id = tok::door_position};
 TokenRecord aileron_trim_var = {.id = tok::aileron_trim_rad};  // stepped down by the flap drive
 
+// The lights of one engine (0 left, 1 right): their states and flags, and
+// the shared values other gauges publish for them.
+struct AnnunciatorSide {
+  uint8_t& fire_light_state;
+  uint8_t& oil_light_state;
+  uint8_t& torque_light_state;
+  uint8_t& lp_cock_light_state;
+  uint8_t& ext_tank_light_state;
+  uint8_t& ign_start_light_state;
+  uint8_t& gen_light_state;
+  uint8_t& beta_flag;
+  uint8_t& inertia_flag;
+  const int32_t& fire_warning;     // the ITT gauge's
+  const int32_t& ext_tank_trans;   // the fuel panel's transfer request
+  const int32_t& manual_ignition;  // the starter panel's
+  const double& reverse_setting;   // the throttle quadrant's held reverse position
+};
+
+const AnnunciatorSide kSides[2] = {
+    {fire_light_state_left, oil_light_state_left, torque_light_state_left, lp_cock_light_state_left,
+     ext_tank_light_state_left, ign_start_light_state_left, gen_light_state_left, beta_flag_left,
+     inertia_flag_left, fire_warning_left, ext_tank_trans_left, manual_ignition_left,
+     reverse_setting_left},
+    {fire_light_state_right, oil_light_state_right, torque_light_state_right,
+     lp_cock_light_state_right, ext_tank_light_state_right, ign_start_light_state_right,
+     gen_light_state_right, beta_flag_right, inertia_flag_right, fire_warning_right,
+     ext_tank_trans_right, manual_ignition_right, reverse_setting_right},
+};
+
 constexpr uint8_t kLampTestFirst = 1;
 constexpr uint8_t kLampTestLast = 32;  // last count with all lights lit
 constexpr uint8_t kStartupHold = 40;   // first count of the start-up hold
@@ -210,30 +239,64 @@ bool oil_pressure_low(const Element& e) { return token_of(e) < 6000; }
 bool fuel_pressure_low(const Element& e) { return token_of(e) != 1.0; }
 bool reads_zero(const Element& e) { return token_of(e) == 0.0; }  // GEN, PITOT HTR, BATT
 
-template <const int32_t& FireWarning>
-bool fire(const Element&) {
-  return FireWarning > 0;
-}
-
-template <const int32_t& TransferRequest>
-bool ext_tank_transfer(const Element&) {
-  return TransferRequest == 1;
-}
-
 // The ignition tokens deliver a 32-bit integer in the value field; a start
 // in progress reads 4.
-template <const int32_t& ManualIgnition>
-bool ignition_on(const Element& e) {
-  return token_int32(e.source.token) == 4 || ManualIgnition != 0;
+bool ignition_on(const Element& e, int32_t manual_ignition) {
+  return token_int32(e.source.token) == 4 || manual_ignition != 0;
 }
 
-// Every light callback returns 0.0 (the cover's only image) and does nothing
-// while the lamp test or the start-up hold runs.
-template <bool (*Condition)(const Element&), uint8_t& State>
-double PANEL_CALL light_update(Element* element) {
-  if (lamp_test_counter != 0) return 0.0;
-  evaluate_light(State, Condition(*element));
+// Every light callback returns 0.0 (the cover's only image) and leaves its
+// light alone while the lamp test or the start-up hold runs.
+double update_light(uint8_t& state, bool condition) {
+  if (lamp_test_counter == 0) evaluate_light(state, condition);
   return 0.0;
+}
+
+double PANEL_CALL batt_update(Element* element) {
+  return update_light(batt_light_state, reads_zero(*element));
+}
+double PANEL_CALL pitot_update(Element* element) {
+  return update_light(pitot_light_state, reads_zero(*element));
+}
+
+template <int S>
+double PANEL_CALL gen_update(Element* element) {
+  return update_light(kSides[S].gen_light_state, reads_zero(*element));
+}
+
+template <int S>
+double PANEL_CALL ign_start_update(Element* element) {
+  const AnnunciatorSide& side = kSides[S];
+  return update_light(side.ign_start_light_state, ignition_on(*element, side.manual_ignition));
+}
+
+// EXT.TANK TRANS shows the fuel panel's transfer request.
+template <int S>
+double PANEL_CALL ext_tank_update(Element*) {
+  const AnnunciatorSide& side = kSides[S];
+  return update_light(side.ext_tank_light_state, side.ext_tank_trans == 1);
+}
+
+template <int S>
+double PANEL_CALL lp_cock_update(Element* element) {
+  return update_light(kSides[S].lp_cock_light_state, lp_cock_shut(*element));
+}
+
+template <int S>
+double PANEL_CALL torque_update(Element* element) {
+  return update_light(kSides[S].torque_light_state, torque_high(*element));
+}
+
+template <int S>
+double PANEL_CALL oil_update(Element* element) {
+  return update_light(kSides[S].oil_light_state, oil_pressure_low(*element));
+}
+
+// The FIRE light's state follows the ITT gauge's fire warning.
+template <int S>
+double PANEL_CALL fire_update(Element*) {
+  const AnnunciatorSide& side = kSides[S];
+  return update_light(side.fire_light_state, side.fire_warning > 0);
 }
 
 double PANEL_CALL fuel_press_left_update(Element* element) {
@@ -259,17 +322,18 @@ double PANEL_CALL fuel_press_right_update(Element* element) {
 
 // BETA lights while the propeller is in the beta range (token below one
 // degree, in radians), but not while a reverse lockout holds the lever.
-template <uint8_t& Flag, const double& ReverseSetting>
+template <int S>
 double PANEL_CALL beta_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
-  Flag = token_of(*element) < 0.01745 && ReverseSetting == 0.0 ? 1 : 0;
+  const AnnunciatorSide& side = kSides[S];
+  side.beta_flag = token_of(*element) < 0.01745 && side.reverse_setting == 0.0 ? 1 : 0;
   return 0.0;
 }
 
-template <uint8_t& Flag>
+template <int S>
 double PANEL_CALL inertia_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
-  Flag = token_of(*element) > 0 ? 1 : 0;
+  kSides[S].inertia_flag = token_of(*element) > 0 ? 1 : 0;
   return 0.0;
 }
 
@@ -461,63 +525,37 @@ constexpr Element beta(int32_t bitmap, int32_t y, uint32_t token, UpdateCallback
   return icon(bitmap, {170, y}, kDrawErase, token, update);
 }
 
-// Light callbacks by cover.
-constexpr UpdateCallback kGenRh = light_update<reads_zero, gen_light_state_right>;
-constexpr UpdateCallback kGenLh = light_update<reads_zero, gen_light_state_left>;
-constexpr UpdateCallback kBatt = light_update<reads_zero, batt_light_state>;
-constexpr UpdateCallback kPitot = light_update<reads_zero, pitot_light_state>;
-constexpr UpdateCallback kIgnStartRh =
-    light_update<ignition_on<manual_ignition_right>, ign_start_light_state_right>;
-constexpr UpdateCallback kIgnStartLh =
-    light_update<ignition_on<manual_ignition_left>, ign_start_light_state_left>;
-constexpr UpdateCallback kExtTankRh =
-    light_update<ext_tank_transfer<ext_tank_trans_right>, ext_tank_light_state_right>;
-constexpr UpdateCallback kExtTankLh =
-    light_update<ext_tank_transfer<ext_tank_trans_left>, ext_tank_light_state_left>;
-constexpr UpdateCallback kLpCockRh = light_update<lp_cock_shut, lp_cock_light_state_right>;
-constexpr UpdateCallback kLpCockLh = light_update<lp_cock_shut, lp_cock_light_state_left>;
-constexpr UpdateCallback kTorqueRh = light_update<torque_high, torque_light_state_right>;
-constexpr UpdateCallback kTorqueLh = light_update<torque_high, torque_light_state_left>;
-constexpr UpdateCallback kOilRh = light_update<oil_pressure_low, oil_light_state_right>;
-constexpr UpdateCallback kOilLh = light_update<oil_pressure_low, oil_light_state_left>;
-constexpr UpdateCallback kFireRh = light_update<fire<fire_warning_right>, fire_light_state_right>;
-constexpr UpdateCallback kFireLh = light_update<fire<fire_warning_left>, fire_light_state_left>;
-constexpr UpdateCallback kBetaRh = beta_update<beta_flag_right, reverse_setting_right>;
-constexpr UpdateCallback kBetaLh = beta_update<beta_flag_left, reverse_setting_left>;
-constexpr UpdateCallback kInertiaRh = inertia_update<inertia_flag_right>;
-constexpr UpdateCallback kInertiaLh = inertia_update<inertia_flag_left>;
-
 // clang-format off
 constinit ElementChain annunciator_chain{&annunciator_gauge, {
     // 0: panel with the BRT toggle, the TEST button and the lenses
     static_image(1000, kDrawErase),
     legends(1012, ElementKind::Static),                             // 1: legends, dimmed
     legends(1006, ElementKind::Icon),                               // 2: legends, full brightness
-    lower(811, tok::generator_right, kGenRh),                       // 3: GEN RH
-    upper(811, tok::generator_left, kGenLh),                        // 4: GEN LH
-    lower(882, tok::battery, kBatt),                                // 5: BATT
-    upper(882, tok::pitot_heat, kPitot),                            // 6: PITOT HTR 1
-    lower(740, tok::ignition_right, kIgnStartRh),                   // 7: IGN START RH
-    upper(740, tok::ignition_left, kIgnStartLh),                    // 8: IGN START LH
-    lower(669, 0, kExtTankRh),                                      // 9: EXT.TANK TRANS RH
-    upper(669, 0, kExtTankLh),                                      // 10: EXT.TANK TRANS LH
+    lower(811, tok::generator_right, gen_update<1>),                       // 3: GEN RH
+    upper(811, tok::generator_left, gen_update<0>),                        // 4: GEN LH
+    lower(882, tok::battery, batt_update),                                // 5: BATT
+    upper(882, tok::pitot_heat, pitot_update),                            // 6: PITOT HTR 1
+    lower(740, tok::ignition_right, ign_start_update<1>),                   // 7: IGN START RH
+    upper(740, tok::ignition_left, ign_start_update<0>),                    // 8: IGN START LH
+    lower(669, 0, ext_tank_update<1>),                                      // 9: EXT.TANK TRANS RH
+    upper(669, 0, ext_tank_update<0>),                                      // 10: EXT.TANK TRANS LH
     lower(598, tok::fuel_pressure_right, fuel_press_right_update),  // 11: FUEL LO PRESS RH
     upper(598, tok::fuel_pressure_left, fuel_press_left_update),    // 12: FUEL LO PRESS LH
-    lower(527, tok::lp_cock_right, kLpCockRh),                      // 13: LP COCK RH
-    upper(527, tok::lp_cock_left, kLpCockLh),                       // 14: LP COCK LH
-    lower(456, tok::torque_right_lbft, kTorqueRh),                  // 15: TORQUE RH
-    upper(456, tok::torque_left_lbft, kTorqueLh),                   // 16: TORQUE LH
-    lower(314, tok::oil_pressure_right, kOilRh),                    // 17: OIL LO PRESS RH
-    upper(314, tok::oil_pressure_left, kOilLh),                     // 18: OIL LO PRESS LH
-    lower(243, 0, kFireRh),                                         // 19: FIRE RH
-    upper(243, 0, kFireLh),                                         // 20: FIRE LH
-    beta(1030, 32, tok::prop_blade_right_rad, kBetaRh),             // 21: BETA RH
-    beta(1036, 3, tok::prop_blade_left_rad, kBetaLh),               // 22: BETA LH
+    lower(527, tok::lp_cock_right, lp_cock_update<1>),                      // 13: LP COCK RH
+    upper(527, tok::lp_cock_left, lp_cock_update<0>),                       // 14: LP COCK LH
+    lower(456, tok::torque_right_lbft, torque_update<1>),                  // 15: TORQUE RH
+    upper(456, tok::torque_left_lbft, torque_update<0>),                   // 16: TORQUE LH
+    lower(314, tok::oil_pressure_right, oil_update<1>),                    // 17: OIL LO PRESS RH
+    upper(314, tok::oil_pressure_left, oil_update<0>),                     // 18: OIL LO PRESS LH
+    lower(243, 0, fire_update<1>),                                         // 19: FIRE RH
+    upper(243, 0, fire_update<0>),                                         // 20: FIRE LH
+    beta(1030, 32, tok::prop_blade_right_rad, beta_update<1>),             // 21: BETA RH
+    beta(1036, 3, tok::prop_blade_left_rad, beta_update<0>),               // 22: BETA LH
     icon(1042, {14, 3}, kDrawImage | kDrawHidden, 0, nullptr),      // 23: DIM toggle (hidden)
     lower(385, 0, nullptr),                                         // 24: BATT OVERTEMP
     upper(385, tok::door_warning, doorwarn_update),                 // 25: DOORWARN
-    lower(953, tok::inertia_separator_right, kInertiaRh),           // 26: INERTIA ON RH
-    upper(953, tok::inertia_separator_left, kInertiaLh),            // 27: INERTIA ON LH
+    lower(953, tok::inertia_separator_right, inertia_update<1>),           // 26: INERTIA ON RH
+    upper(953, tok::inertia_separator_left, inertia_update<0>),            // 27: INERTIA ON LH
 }};
 // clang-format on
 static_assert(std::size(annunciator_chain.elements) == kElementCount &&

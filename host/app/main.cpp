@@ -5,6 +5,7 @@
 //   panelhost script FILE|-
 //   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
 //   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
+//   panelhost profile [--panel FILE] [--ticks N] [SCRIPT]
 //   panelhost serve [--panel FILE] [--port N] [--record FILE.scn] [SCRIPT]
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
@@ -31,6 +32,7 @@
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
 #include "host/panel/text_file.h"
+#include "host/panel/tick_profile.h"
 #if !defined(_WIN32)
 #include "host/render/render.h"
 #endif
@@ -161,7 +163,7 @@ int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const st
       return kScriptMalformed;
     }
   }
-  std::ostringstream discarded;
+  std::ostream discarded(nullptr);  // render: the trace goes nowhere, and is not kept
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
 #if !defined(_WIN32)
   ScriptPictures pictures(&config);
@@ -193,6 +195,45 @@ int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const st
   host.unload();
   runner.trace().flush_events();
   return status;
+}
+
+// `profile`: places the panel, runs the script if one is given (its trace
+// discarded), then times `ticks` ticks part by part.
+int profile_panel(Host& host, const std::string& panel_file, int64_t ticks,
+                  const std::string& script) {
+  PanelConfig config;
+  std::string error;
+  if (!read_panel_config(panel_file, config, error)) {
+    std::cerr << error << '\n';
+    return kScriptMalformed;
+  }
+  std::vector<ScriptCommand> commands;
+  if (!script.empty()) {
+    std::string text;
+    if (!read_text_file(script, text, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
+    std::istringstream in(text);
+    if (!parse_script(in, commands, error)) {
+      std::cerr << error << '\n';
+      return kScriptMalformed;
+    }
+  }
+  std::ostream discarded(nullptr);
+  ScriptRunner runner(host, discarded, std::cerr);
+  try {
+    place_panel(host, config);
+  } catch (const HostError& e) {
+    std::cerr << e.what() << '\n';
+    return kScriptMalformed;
+  }
+  if (const int status = runner.run(commands);
+      status != kScriptPassed && status != kScriptExpectFailed) {
+    return status;
+  }
+  print_profile(std::cout, profile_ticks(host, ticks < 1 ? 10000 : static_cast<uint64_t>(ticks)));
+  return kScriptPassed;
 }
 
 }  // namespace
@@ -239,6 +280,12 @@ int main(int argc, char** argv) {
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");
   render->add_option("SCRIPT", run_script, "script to run on the placed panel");
 #endif
+  CLI::App* profile = app.add_subcommand(
+      "profile", "place a panel, optionally run a script, print each gauge's cost per tick");
+  profile->add_option("--panel", panel_file, "panel configuration file");
+  CLI::Option* profile_ticks_option =
+      profile->add_option("--ticks", ticks_text, "ticks to time (default 10000)");
+  profile->add_option("SCRIPT", run_script, "script to run on the placed panel first");
 
 #if PANELHOST_SERVE
   // The live panel in a web page on 127.0.0.1.
@@ -261,7 +308,9 @@ int main(int argc, char** argv) {
   }
   // Like a script's `tick N`: a whole number of ticks, 0 to 4294967295.
   int64_t ticks = -1;
-  if (run_ticks->count() + (render_ticks ? render_ticks->count() : 0) > 0) {
+  if (run_ticks->count() + (render_ticks ? render_ticks->count() : 0) +
+          profile_ticks_option->count() >
+      0) {
     uint32_t count = 0;
     const char* end = ticks_text.data() + ticks_text.size();
     auto [ptr, ec] = std::from_chars(ticks_text.data(), end, count);
@@ -314,6 +363,7 @@ int main(int argc, char** argv) {
     if (*serve) return serve::serve(host, serve_options);
 #endif
     if (*script) return run_script_file(host, script_file, picture_dir);
+    if (*profile) return profile_panel(host, panel_file, ticks, run_script);
     return run_panel(host, panel_file, ticks, run_script, picture_dir, picture, run->parsed());
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';

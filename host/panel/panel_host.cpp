@@ -1,6 +1,7 @@
 #include "host/panel/panel_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -11,11 +12,6 @@
 
 namespace panelhost {
 namespace {
-
-// The service table's slots carry no context, so the host whose call into
-// module code is running is found here. Set only for the length of such a
-// call (Host::CallScope).
-thread_local Host* t_active_host = nullptr;
 
 // An element chain longer than this has lost its end.
 constexpr int kMaxElements = 4096;
@@ -42,23 +38,27 @@ std::optional<FrameCall> frame_call_of(ListOp op) {
   return std::nullopt;
 }
 
+// How many sources an element of this kind updates from: needles, strings
+// and icons one, sliders and moving images x and y, sprites x, y and
+// rotation; static images (and kinds the host does not know) none.
+uint8_t sources_of(panel::ElementKind kind) {
+  switch (kind) {
+    case panel::ElementKind::Needle:
+    case panel::ElementKind::String:
+    case panel::ElementKind::Icon:
+      return 1;
+    case panel::ElementKind::Slider:
+    case panel::ElementKind::Moving:
+      return 2;
+    case panel::ElementKind::Sprite:
+      return 3;
+    case panel::ElementKind::Static:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace
-
-Host::CallScope::CallScope(Host& host, int gauge, bool oldest)
-    : host_(host),
-      previous_host_(t_active_host),
-      previous_gauge_(host.current_gauge_),
-      previous_oldest_(host.current_oldest_) {
-  t_active_host = &host;
-  host.current_gauge_ = gauge;
-  host.current_oldest_ = oldest;
-}
-
-Host::CallScope::~CallScope() {
-  t_active_host = previous_host_;
-  host_.current_gauge_ = previous_gauge_;
-  host_.current_oldest_ = previous_oldest_;
-}
 
 Host::Host(HostOptions options) : options_(std::move(options)) {
   fill_service_table(services_);
@@ -66,14 +66,12 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   if (std::string error; !resources_.load(options_.modules_dir + "/resources.tsv", error)) {
     throw HostError(error);
   }
-  sounds_.reserve(1024);
   oldest_lookups_.reserve(64);
   model_.prepare(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
   platform_linux_set_file_sink(&Host::file_sink, this);
   platform_linux_set_tone_sink(&Host::tone_sink, this);
-  tones_.reserve(1024);
   // The simulator's main window, which the sound device is attached to.
   platform_linux_add_window("FS98MAIN", "panelhost");
 }
@@ -85,8 +83,6 @@ Host::~Host() {
   platform_linux_set_tone_sink(nullptr, nullptr);
 }
 
-Host* Host::active() { return t_active_host; }
-
 std::string Host::module_path(std::string_view name) const {
   return options_.modules_dir + "/" + std::string(name) + std::string(kModuleSuffix);
 }
@@ -94,7 +90,7 @@ std::string Host::module_path(std::string_view name) const {
 const std::string& Host::gauge_name(int index) const {
   static const std::string none;
   return index >= 0 && static_cast<std::size_t>(index) < gauge_names_.size() ? gauge_names_[index]
-                                                                            : none;
+                                                                             : none;
 }
 
 // ---- Modules ------------------------------------------------------------------
@@ -146,7 +142,8 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
     module_name = reference.substr(0, bang);
     name = reference.substr(bang + 1);
   }
-  if (find_gauge(reference) != nullptr) throw HostError("gauge already placed: " + std::string(reference));
+  if (find_gauge(reference) != nullptr)
+    throw HostError("gauge already placed: " + std::string(reference));
 
   LoadedModule* module = nullptr;
   panel::GaugeHeader* header = nullptr;
@@ -177,8 +174,9 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
   gauge.name = std::string(name);
   gauge.oldest_format = header->header_version == panel::kGaugeHeaderVersionOld;
   gauge.placement = placement;
-  if (panel::Element* background = panel::background_of(header)) {
-    gauge.size = resources_.size(module->name(), background->resource_id);
+  gauge.background = panel::background_of(header);
+  if (gauge.background != nullptr) {
+    gauge.size = resources_.size(module->name(), gauge.background->resource_id);
   }
   gauge_names_.push_back(gauge.name);
   gauges_.push_back(std::move(owned));
@@ -202,7 +200,7 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
 PlacedGauge* Host::gauge_of_background(panel::Element* element) {
   if (element == nullptr) return nullptr;
   for (const auto& gauge : gauges_) {
-    if (panel::background_of(gauge->header) == element) return gauge.get();
+    if (gauge->background == element) return gauge.get();
   }
   return nullptr;
 }
@@ -218,7 +216,8 @@ void Host::install_elements(PlacedGauge& gauge) {
   gauge.elements.clear();
   gauge.texts.clear();
   panel::Element* previous = nullptr;
-  panel::Element* element = panel::background_of(gauge.header);
+  gauge.background = panel::background_of(gauge.header);
+  panel::Element* element = gauge.background;
   for (int i = 0; element != nullptr && i < kMaxElements; ++i) {
     element->previous = previous;
     element->previous_position = element->position;
@@ -228,67 +227,89 @@ void Host::install_elements(PlacedGauge& gauge) {
       element->text = gauge.texts.back().get();
       element->text_capacity = kTextCapacity;
     }
-    gauge.elements.push_back(ElementState{.element = element});
+    gauge.elements.push_back(
+        ElementState{.element = element, .sources = sources_of(element->kind)});
     previous = element;
     element = element->child_list ? element->child_list[0] : nullptr;
   }
 }
 
-void Host::refresh(panel::TokenRecord& token) {
-  const TokenSlot slot = sim_.token(token.id);
-  std::memcpy(&token.value, &slot.bits, sizeof token.value);
-  token.value_type = static_cast<uint32_t>(slot.type);
+// The same as refresh(), from the value field the record is bound to.
+inline void Host::refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding) {
+  if (binding.token != token.id) binding = {token.id, sim_.bound_slot(token.id)};
+  if (binding.slot == nullptr) {
+    refresh(token);
+    return;
+  }
+  std::memcpy(&token.value, &binding.slot->bits, sizeof token.value);
+  token.value_type = static_cast<uint32_t>(binding.slot->type);
   token.host_ref = this;
 }
 
 void Host::bind_element_tokens(PlacedGauge& gauge) {
   for (ElementState& state : gauge.elements) {
     panel::Element* e = state.element;
-    for (panel::ElementSource* source : {&e->source, &e->source_y, &e->source_rotation}) {
-      if (source->token.id != 0) refresh(source->token);
+    panel::ElementSource* sources[] = {&e->source, &e->source_y, &e->source_rotation};
+    for (std::size_t i = 0; i < std::size(sources); ++i) {
+      if (sources[i]->token.id != 0) refresh_bound(sources[i]->token, state.bindings[i]);
     }
   }
 }
 
-double Host::run_source(panel::Element* element, panel::ElementSource& source, bool oldest) {
-  if (source.token.id != 0) refresh(source.token);
+inline double Host::run_source(panel::Element* element, panel::ElementSource& source,
+                               ElementState::Binding& binding, bool oldest) {
+  if (source.token.id != 0) refresh_bound(source.token, binding);
   if (oldest) return source.token_update ? source.token_update(&source.token) : source.token.value;
   return source.update ? source.update(element) : source.token.value;
 }
 
 void Host::update_elements(PlacedGauge& gauge) {
   const bool oldest = gauge.oldest_format;
-  for (ElementState& state : gauge.elements) {
+  const std::size_t count = gauge.elements.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    ElementState& state = gauge.elements[i];
     panel::Element* e = state.element;
-    switch (e->kind) {
-      case panel::ElementKind::Static:
-        break;
-      case panel::ElementKind::Needle:
-      case panel::ElementKind::String:
-      case panel::ElementKind::Icon:
-        state.value = run_source(e, e->source, oldest);
-        break;
-      case panel::ElementKind::Slider:
-      case panel::ElementKind::Moving:
-        state.value = run_source(e, e->source, oldest);
-        state.value_y = run_source(e, e->source_y, oldest);
-        break;
-      case panel::ElementKind::Sprite:
-        state.value = run_source(e, e->source, oldest);
-        state.value_y = run_source(e, e->source_y, oldest);
-        state.value_rotation = run_source(e, e->source_rotation, oldest);
-        break;
-    }
+    // The elements are records of the module, apart from each other; asking
+    // early for the sources of the one after next hides the wait for memory.
+    if (i + 2 < count) __builtin_prefetch(&gauge.elements[i + 2].element->source);
+    auto& [x, y, rotation] = state.bindings;
+    // Fewer unpredictable jumps than a switch on the kind, in the same order.
+    if (state.sources == 0) continue;
+    state.value = run_source(e, e->source, x, oldest);
+    if (state.sources == 1) continue;
+    state.value_y = run_source(e, e->source_y, y, oldest);
+    if (state.sources == 2) continue;
+    state.value_rotation = run_source(e, e->source_rotation, rotation, oldest);
   }
 }
 
 void Host::tick(uint64_t count) {
-  for (uint64_t n = 0; n < count; ++n) {
-    // The simulator moves on before the panel reads it.
-    if (model_enabled_) model_.advance(sim_);
-    for (const auto& owned : gauges_) {
-      PlacedGauge& gauge = *owned;
-      panel::GaugeHeader* header = gauge.header;
+  for (uint64_t n = 0; n < count; ++n) run_tick(nullptr);
+}
+
+void Host::tick_timed(TickTimes& times) {
+  times.gauges.resize(gauges_.size());
+  run_tick(&times);
+}
+
+void Host::run_tick(TickTimes* times) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point mark;
+  // The time since the last mark, and a new mark.
+  auto lap = [&mark] {
+    const Clock::time_point now = Clock::now();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
+    mark = now;
+    return static_cast<uint64_t>(ns);
+  };
+  if (times != nullptr) mark = Clock::now();
+  // The simulator moves on before the panel reads it.
+  if (model_enabled_) model_.advance(sim_);
+  if (times != nullptr) times->host = lap();
+  for (std::size_t g = 0; g < gauges_.size(); ++g) {
+    PlacedGauge& gauge = *gauges_[g];
+    panel::GaugeHeader* header = gauge.header;
+    {
       CallScope scope(*this, gauge);
       if (gauge.oldest_format) {
         if (header->update) header->update();
@@ -298,10 +319,12 @@ void Host::tick(uint64_t count) {
         update_elements(gauge);
       }
     }
-    // The sound device plays on with the host clock.
-    platform_linux_sound_advance(1);
-    ++ticks_;
+    if (times != nullptr) times->gauges[g] = lap();
   }
+  // The sound device plays on with the host clock.
+  platform_linux_sound_advance(1);
+  ++ticks_;
+  if (times != nullptr) times->host += lap();
 }
 
 void Host::unload() {
@@ -349,8 +372,7 @@ bool Host::click(PlacedGauge& gauge, int32_t x, int32_t y) {
 
 bool Host::drag(PlacedGauge& gauge, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int steps) {
   if (!gauge.mouse_active) return false;
-  const MouseNode* node =
-      gauge.mouse.hit(x1, y1, panel::kMouseLeftSingle | panel::kMouseLeftDrag);
+  const MouseNode* node = gauge.mouse.hit(x1, y1, panel::kMouseLeftSingle | panel::kMouseLeftDrag);
   if (node == nullptr) return false;
   const MouseNode hit = *node;
   const uint32_t flags = hit.rect->mouse_flags;
@@ -466,8 +488,14 @@ void Host::serve_mouse_register(const panel::MouseRect*, panel::GaugeHeader* hea
   if (PlacedGauge* gauge = gauge_of_header(header)) gauge->mouse_active = on;
 }
 
+void Host::note(RecordKind kind, std::size_t index) {
+  const std::size_t sequence = sequence_.push_back({kind, index});
+  if (listener_ != nullptr) listener_->recorded(sequence);
+}
+
 void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
   sim_.record_key({event, value, via, current_gauge_, ticks_});
+  note(RecordKind::Key, sim_.keys().size() - 1);
   if (model_enabled_) model_.key_event(sim_, event, value);
 }
 
@@ -477,28 +505,37 @@ void Host::serve_initialize_var(panel::TokenRecord* token) {
   refresh(*token);
 }
 
-void Host::serve_lookup_var(panel::TokenRecord* token) {
-  if (token == nullptr) return;
-  if (current_oldest_) {
-    if (token->host_ref == nullptr) {
-      // The oldest format binds a record with initialize_var before reading it.
-      diagnostics_.push_back("token " + std::to_string(token->id) +
-                             " read with lookup_var before initialize_var");
-    }
-    if (std::find(oldest_lookups_.begin(), oldest_lookups_.end(), token) == oldest_lookups_.end()) {
-      oldest_lookups_.push_back(token);
-      record_frame_call(FrameCall::FirstLookupVar, token->id);
-    }
+void Host::note_oldest_lookup(panel::TokenRecord* token) {
+  if (token->host_ref == nullptr) {
+    // The oldest format binds a record with initialize_var before reading it.
+    diagnostics_.push_back("token " + std::to_string(token->id) +
+                           " read with lookup_var before initialize_var");
   }
-  refresh(*token);
+  if (std::find(oldest_lookups_.begin(), oldest_lookups_.end(), token) == oldest_lookups_.end()) {
+    oldest_lookups_.push_back(token);
+    record_frame_call(FrameCall::FirstLookupVar, token->id);
+  }
 }
 
 void Host::serve_calculator(const char* expression, double* float_result, int32_t* int_result,
                             const char** text_result) {
-  const double value = sim_.calculator(expression ? expression : "");
+  const double value = calculator_value(expression ? expression : "");
   if (float_result) *float_result = value;
   if (int_result) *int_result = panel::saturating_truncate<int32_t>(value);
   if (text_result) *text_result = nullptr;
+}
+
+double Host::calculator_value(const char* expression) {
+  for (const CalculatorHit& hit : calculator_hits_) {
+    if (hit.text == expression && std::strcmp(expression, hit.entry->first.c_str()) == 0) {
+      return hit.entry->second;
+    }
+  }
+  const auto* entry = sim_.calculator_entry(expression);
+  if (entry == nullptr) return 0.0;
+  calculator_hits_[next_calculator_hit_] = {expression, entry};
+  next_calculator_hit_ = (next_calculator_hit_ + 1) % calculator_hits_.size();
+  return entry->second;
 }
 
 std::string_view Host::intern(const char* text) {
@@ -509,17 +546,18 @@ std::string_view Host::intern(const char* text) {
 
 void Host::sound_sink(void* context, const char* name, const char* found) {
   auto* host = static_cast<Host*>(context);
-  host->sounds_.push_back(SoundRecord{
+  const std::size_t index = host->sounds_.push_back(SoundRecord{
       .name = host->intern(name),
       .found = found ? std::optional<std::string_view>(host->intern(found)) : std::nullopt,
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });
+  host->note(RecordKind::Sound, index);
 }
 
 void Host::tone_sink(void* context, uint32_t buffer, int action, int loop, uint32_t position) {
   auto* host = static_cast<Host*>(context);
-  host->tones_.push_back(ToneRecord{
+  const std::size_t index = host->tones_.push_back(ToneRecord{
       .buffer = buffer,
       .play = action != 0,
       .loop = loop != 0,
@@ -527,17 +565,26 @@ void Host::tone_sink(void* context, uint32_t buffer, int action, int loop, uint3
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });
+  host->note(RecordKind::Tone, index);
 }
 
 void Host::file_sink(void* context, const char* path, const char* text, uint64_t size, int ok) {
   auto* host = static_cast<Host*>(context);
-  host->files_.push_back(FileRecord{
+  const std::size_t index = host->files_.push_back(FileRecord{
       .path = path,
       .text = std::string(text, size),
       .ok = ok != 0,
       .gauge = host->current_gauge_,
       .tick = host->ticks_,
   });
+  host->note(RecordKind::File, index);
+  // The pilot's stored setting is lost with the panel unless someone hears of
+  // it; the run goes on, and its exit status still says only whether the
+  // script held.
+  if (ok == 0 && host->options_.errors != nullptr) {
+    *host->options_.errors << "warning: could not write the stored file " << path
+                           << "; the gauge's new setting is not saved\n";
+  }
 }
 
 }  // namespace panelhost

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,14 +34,17 @@ class HostError : public std::runtime_error {
 };
 
 struct HostOptions {
-  std::string modules_dir;  // where Vintra_V2.so and the others live
+  std::string modules_dir;     // where Vintra_V2.so and the others live
   std::string root_dir = ".";  // the simulator's main folder
+  // Where the host warns of what the panel cannot do for the pilot, such as
+  // a stored file it could not write; null for nowhere.
+  std::ostream* errors = &std::cerr;
 };
 
 struct SoundRecord {
   std::string_view name;                  // as the gauge gave it
   std::optional<std::string_view> found;  // the file it resolved to, if any
-  int gauge;                         // placed gauge that played it, -1 when none
+  int gauge;                              // placed gauge that played it, -1 when none
   uint64_t tick;
 };
 
@@ -61,12 +66,54 @@ struct ToneRecord {
   uint64_t tick;
 };
 
+// Everything the modules did, in the order they did it: one sequence of key
+// events, click sounds, stored-file writes and tone starts and stops. Each
+// entry names its record by kind and position in that kind's log; its own
+// position in the sequence is its sequence number.
+enum class RecordKind : uint8_t { Key, Sound, File, Tone };
+
+struct SequenceEntry {
+  RecordKind kind;
+  std::size_t index;  // position in the kind's log
+  bool operator==(const SequenceEntry&) const = default;
+};
+
+// Told of every record as it is made (a trace written as it happens); it
+// must not call into module code.
+class RecordListener {
+ public:
+  virtual void recorded(std::size_t sequence) = 0;
+
+ protected:
+  ~RecordListener() = default;
+};
+
+// Where the time of one tick went, steady-clock nanoseconds: each placed
+// gauge's phase 6 and element updates (in gauges() order, the host's
+// dispatch to it included) and the host's own work (the aircraft model, the
+// sound device). The parts follow each other without a gap, so together they
+// are the tick.
+struct TickTimes {
+  std::vector<uint64_t> gauges;
+  uint64_t host = 0;
+};
+
 // What the host keeps of one element between ticks.
 struct ElementState {
   panel::Element* element;
+  uint8_t sources = 0;        // sources updated each tick, by the kind its record fixes
   double value = 0;           // last update result (x axis for sliders, moving images, sprites)
   double value_y = 0;         // y axis
   double value_rotation = 0;  // sprite rotation
+  // The simulator's value fields of the element's three token records (x,
+  // y, rotation), bound when its tokens are first refreshed, so that a
+  // refresh in a tick copies without looking the number up. A binding holds
+  // for the number it was made for; null: looked up by number.
+  struct Binding {
+    uint32_t token = 0;
+    const TokenSlot* slot = nullptr;
+  };
+  std::array<Binding, 3> bindings{};
 };
 
 // Where a panel configuration puts a gauge; scripts place gauges unpositioned.
@@ -86,7 +133,8 @@ struct PlacedGauge {
   bool oldest_format = false;
   panel::PixelSize size{};  // background bitmap
   Placement placement;
-  std::vector<ElementState> elements;  // chain order, background first
+  panel::Element* background = nullptr;  // first of the element list, as placed
+  std::vector<ElementState> elements;    // chain order, background first
   std::vector<std::unique_ptr<char[]>> texts;
   MouseTree mouse;
   bool mouse_active = false;
@@ -174,6 +222,8 @@ class Host {
   // One panel tick: per gauge in placement order, phase 6 and then every
   // element's update in chain order.
   void tick(uint64_t count = 1);
+  // One tick, timed part by part.
+  void tick_timed(TickTimes& times);
   uint64_t ticks() const { return ticks_; }
 
   // Mouse actions at pixel (x, y) of the gauge's background bitmap. Each
@@ -198,17 +248,33 @@ class Host {
   std::vector<std::string> tooltips(PlacedGauge& gauge);
   std::vector<uint32_t> help_ids(const PlacedGauge& gauge) const;
 
+  // The logs keep the newest records only (the sizes below; the key events'
+  // is SimState::kKeysKept), numbered from the first ever made, so memory
+  // stays flat over any run length. Every record the sequence holds is still
+  // held by its kind's log.
+  static constexpr std::size_t kSequenceKept = 4096;
+  static constexpr std::size_t kSoundsKept = 1 << 14;
+  static constexpr std::size_t kFilesKept = kSequenceKept;
+  static constexpr std::size_t kTonesKept = kSequenceKept;
+  static constexpr std::size_t kFrameCallsKept = 4096;
+  static_assert(SimState::kKeysKept >= kSequenceKept && kSoundsKept >= kSequenceKept);
+
   SimState& sim() { return sim_; }
   // The aircraft behind the panel: its settings, faults and token holds.
   AircraftModel& model() { return model_; }
-  const std::vector<SoundRecord>& sounds() const { return sounds_; }
-  const std::vector<FileRecord>& files() const { return files_; }
-  const std::vector<ToneRecord>& tones() const { return tones_; }
+  const SimState& sim() const { return sim_; }
+  const RecordLog<SoundRecord>& sounds() const { return sounds_; }
+  const RecordLog<FileRecord>& files() const { return files_; }
+  const RecordLog<ToneRecord>& tones() const { return tones_; }
+  const RecordLog<SequenceEntry>& sequence() const { return sequence_; }
+  // One listener at a time (the trace writer); null for none.
+  void set_listener(RecordListener* listener) { listener_ = listener; }
+  RecordListener* listener() const { return listener_; }
   void set_model_enabled(bool on) { model_enabled_ = on; }
   bool model_enabled() const { return model_enabled_; }
   const ResourceTable& resources() const { return resources_; }
   const ListOpRecord& list_op(ListOp op) const { return list_ops_[static_cast<int>(op)]; }
-  const std::vector<FrameCallRecord>& frame_calls() const { return frame_calls_; }
+  const RecordLog<FrameCallRecord>& frame_calls() const { return frame_calls_; }
   // Protocol slips of a module, such as reading a token of the oldest format
   // before binding it.
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
@@ -227,25 +293,52 @@ class Host {
   }
 
   // ---- Served through the service table ----
-  static Host* active();
+  static Host* active() { return active_host_; }
   void serve_list_op(ListOp op, panel::Element* element, uint32_t word);
   void serve_mouse_install(const panel::MouseRect* list, panel::GaugeHeader* gauge,
                            panel::PixelSize size);
   void serve_mouse_register(const panel::MouseRect* list, panel::GaugeHeader* gauge, bool on);
   void serve_key_event(uint32_t event, int32_t value, KeyVia via);
   void serve_initialize_var(panel::TokenRecord* token);
-  void serve_lookup_var(panel::TokenRecord* token);
+  void serve_lookup_var(panel::TokenRecord* token) {
+    if (token == nullptr) return;
+    if (current_oldest_) note_oldest_lookup(token);
+    refresh(*token);
+  }
   void serve_calculator(const char* expression, double* float_result, int32_t* int_result,
                         const char** text_result);
 
  private:
+  // The service table's slots carry no context, so the host whose call into
+  // module code is running is found here. Set only for the length of such a
+  // call (CallScope).
+  static constinit inline thread_local Host* active_host_ = nullptr;
 
+  void run_tick(TickTimes* times);
   void install_elements(PlacedGauge& gauge);
   void bind_element_tokens(PlacedGauge& gauge);
   void update_elements(PlacedGauge& gauge);
-  void refresh(panel::TokenRecord& token);
+  void refresh(panel::TokenRecord& token) {
+    const TokenSlot slot = sim_.token(token.id);
+    std::memcpy(&token.value, &slot.bits, sizeof token.value);
+    token.value_type = static_cast<uint32_t>(slot.type);
+    token.host_ref = this;
+  }
+  void note_oldest_lookup(panel::TokenRecord* token);
+  // What the calculator returns for an expression. Modules ask with the same
+  // text at the same address every tick, so the entries found last are kept
+  // by that address (and checked against the text).
+  double calculator_value(const char* expression);
+  struct CalculatorHit {
+    const char* text = nullptr;
+    const std::pair<const std::string, double>* entry = nullptr;
+  };
+  std::array<CalculatorHit, 16> calculator_hits_{};
+  std::size_t next_calculator_hit_ = 0;
   void record_frame_call(FrameCall call, uint32_t token = 0);
-  double run_source(panel::Element* element, panel::ElementSource& source, bool oldest);
+  double run_source(panel::Element* element, panel::ElementSource& source,
+                    ElementState::Binding& binding, bool oldest);
+  void refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding);
   int32_t call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                        uint32_t flags);
   PlacedGauge* gauge_of_background(panel::Element* element);
@@ -262,15 +355,18 @@ class Host {
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<PlacedGauge>> gauges_;
   std::vector<std::string> gauge_names_;
-  std::vector<SoundRecord> sounds_;
+  void note(RecordKind kind, std::size_t index);
+  RecordLog<SequenceEntry> sequence_{kSequenceKept};
+  RecordListener* listener_ = nullptr;
+  RecordLog<SoundRecord> sounds_{kSoundsKept};
   // The sound names and files seen so far, so that recording a click the
   // second time allocates nothing.
   std::set<std::string, std::less<>> sound_names_;
   std::string_view intern(const char* text);
-  std::vector<FileRecord> files_;
-  std::vector<ToneRecord> tones_;
+  RecordLog<FileRecord> files_{kFilesKept};
+  RecordLog<ToneRecord> tones_{kTonesKept};
   std::vector<std::string> diagnostics_;
-  std::vector<FrameCallRecord> frame_calls_;
+  RecordLog<FrameCallRecord> frame_calls_{kFrameCallsKept};
   // Token records of oldest-format gauges read with lookup_var so far.
   std::vector<const panel::TokenRecord*> oldest_lookups_;
   std::array<ListOpRecord, static_cast<int>(ListOp::Count)> list_ops_{};
@@ -279,5 +375,22 @@ class Host {
   int current_gauge_ = -1;
   bool current_oldest_ = false;
 };
+
+// Made for every gauge in every tick, so kept inline.
+inline Host::CallScope::CallScope(Host& host, int gauge, bool oldest)
+    : host_(host),
+      previous_host_(active_host_),
+      previous_gauge_(host.current_gauge_),
+      previous_oldest_(host.current_oldest_) {
+  active_host_ = &host;
+  host.current_gauge_ = gauge;
+  host.current_oldest_ = oldest;
+}
+
+inline Host::CallScope::~CallScope() {
+  active_host_ = previous_host_;
+  host_.current_gauge_ = previous_gauge_;
+  host_.current_oldest_ = previous_oldest_;
+}
 
 }  // namespace panelhost

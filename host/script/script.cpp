@@ -2,6 +2,7 @@
 // carried out on the host, with its trace records and expectations.
 #include "host/script/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -320,7 +321,9 @@ int ScriptRunner::execute(const ScriptCommand& command, std::string& error) {
     return kScriptMalformed;
   }
   if (status == kScriptPassed && command.runs_module_code) {
-    window_ = {keys_before, host_.sim().keys().size(), sounds_before, host_.sounds().size()};
+    // A command that made more than the logs keep is judged on the newest.
+    window_ = {std::max(keys_before, host_.sim().keys().first()), host_.sim().keys().size(),
+               std::max(sounds_before, host_.sounds().first()), host_.sounds().size()};
     trace_.flush_events();
   }
   return status;

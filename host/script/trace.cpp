@@ -1,6 +1,7 @@
 #include "host/script/trace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 
@@ -26,10 +27,9 @@ const char* element_kind_name(panel::ElementKind kind) {
 std::string utf8_from_windows1252(std::string_view text) {
   // Code points of 0x80 to 0x9F; the rest of the upper half is Latin-1.
   static constexpr char16_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
   };
   std::string out;
   out.reserve(text.size());
@@ -181,37 +181,172 @@ Json fail_record(const Host& host, int line, const std::string& expected,
   return j;
 }
 
+Json sequence_record(const Host& host, std::size_t sequence) {
+  const SequenceEntry& entry = host.sequence()[sequence];
+  switch (entry.kind) {
+    case RecordKind::Key:
+      return key_record(host, host.sim().keys()[entry.index]);
+    case RecordKind::Sound:
+      return sound_record(host, host.sounds()[entry.index]);
+    case RecordKind::File:
+      return file_record(host, host.files()[entry.index]);
+    case RecordKind::Tone:
+      break;
+  }
+  return tone_record(host, host.tones()[entry.index]);
+}
+
+namespace {
+
+// Pieces of a record line written straight to the stream, byte for byte as
+// Json::dump writes the records above, so that writing one allocates nothing.
+class LineWriter {
+ public:
+  explicit LineWriter(std::ostream& out) : out_(out) {}
+
+  void raw(std::string_view text) {
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  template <typename Int>
+  void integer(Int value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.write(digits, end - digits);
+  }
+  void boolean(bool value) { raw(value ? "true" : "false"); }
+
+  // A JSON string. Text beyond ASCII goes through the JSON library, which
+  // knows what to do with bytes that are not UTF-8; record texts are ASCII.
+  void string(std::string_view text) {
+    const bool ascii = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+      out_ << Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+    }
+    out_.put('"');
+    std::size_t run = 0;  // start of the bytes not yet written
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      raw(text.substr(run, i - run));
+      run = i + 1;
+      switch (c) {
+        case '"':
+          raw("\\\"");
+          break;
+        case '\\':
+          raw("\\\\");
+          break;
+        case '\b':
+          raw("\\b");
+          break;
+        case '\f':
+          raw("\\f");
+          break;
+        case '\n':
+          raw("\\n");
+          break;
+        case '\r':
+          raw("\\r");
+          break;
+        case '\t':
+          raw("\\t");
+          break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          out_.write(escape, sizeof escape);
+        }
+      }
+    }
+    raw(text.substr(run));
+    out_.put('"');
+  }
+
+  // `{"tick":N,"type":"TYPE","gauge":"NAME"`, which every event record starts with.
+  void start(const Host& host, uint64_t tick, std::string_view type, int gauge) {
+    raw("{\"tick\":");
+    integer(tick);
+    raw(",\"type\":\"");
+    raw(type);
+    raw("\",\"gauge\":");
+    string(host.gauge_name(gauge));
+  }
+  void end() { raw("}\n"); }
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace
+
+TraceWriter::TraceWriter(Host& host, std::ostream& out)
+    : host_(host), out_(out), next_(host.sequence().first()) {
+  host_.set_listener(this);
+}
+
+TraceWriter::~TraceWriter() {
+  if (host_.listener() == this) host_.set_listener(nullptr);
+}
+
+void TraceWriter::recorded(std::size_t) { flush_events(); }
+
 void TraceWriter::flush_events() {
-  // Each log is in the order things happened; merge them by tick.
-  const auto& keys = host_.sim().keys();
-  const auto& sounds = host_.sounds();
-  const auto& files = host_.files();
-  const auto& tones = host_.tones();
-  constexpr uint64_t kNone = UINT64_MAX;
-  for (;;) {
-    const uint64_t ticks[] = {
-        keys_ < keys.size() ? keys[keys_].tick : kNone,
-        sounds_ < sounds.size() ? sounds[sounds_].tick : kNone,
-        files_ < files.size() ? files[files_].tick : kNone,
-        tones_ < tones.size() ? tones[tones_].tick : kNone,
-    };
-    const auto first = std::min_element(std::begin(ticks), std::end(ticks)) - std::begin(ticks);
-    if (ticks[first] == kNone) break;
-    switch (first) {
-      case 0:
-        write(key_record(host_, keys[keys_++]));
-        break;
-      case 1:
-        write(sound_record(host_, sounds[sounds_++]));
-        break;
-      case 2:
-        write(file_record(host_, files[files_++]));
-        break;
-      default:
-        write(tone_record(host_, tones[tones_++]));
-        break;
+  const RecordLog<SequenceEntry>& sequence = host_.sequence();
+  // Records a writer that started late never saw may be gone from the log.
+  next_ = std::max(next_, sequence.first());
+  while (next_ < sequence.size()) write_entry(sequence[next_++]);
+}
+
+void TraceWriter::write_entry(const SequenceEntry& entry) {
+  LineWriter line(out_);
+  switch (entry.kind) {
+    case RecordKind::Key: {
+      const KeyEventRecord& key = host_.sim().keys()[entry.index];
+      line.start(host_, key.tick, "key", key.gauge);
+      line.raw(",\"event\":");
+      line.integer(key.event);
+      line.raw(",\"value\":");
+      line.integer(key.value);
+      line.raw(key.via == KeyVia::Trigger ? ",\"via\":\"trigger\"" : ",\"via\":\"post\"");
+      break;
+    }
+    case RecordKind::Sound: {
+      const SoundRecord& sound = host_.sounds()[entry.index];
+      line.start(host_, sound.tick, "sound", sound.gauge);
+      line.raw(",\"file\":");
+      line.string(sound.name);
+      line.raw(",\"found\":");
+      if (sound.found) {
+        line.string(*sound.found);
+      } else {
+        line.raw("null");
+      }
+      break;
+    }
+    case RecordKind::File: {
+      const FileRecord& file = host_.files()[entry.index];
+      line.start(host_, file.tick, "file", file.gauge);
+      line.raw(",\"path\":");
+      line.string(file.path);
+      line.raw(",\"text\":");
+      line.string(file.text);
+      if (!file.ok) line.raw(",\"ok\":false");
+      break;
+    }
+    case RecordKind::Tone: {
+      const ToneRecord& tone = host_.tones()[entry.index];
+      line.start(host_, tone.tick, "tone", tone.gauge);
+      line.raw(tone.play ? ",\"action\":\"play\"" : ",\"action\":\"stop\"");
+      line.raw(",\"loop\":");
+      line.boolean(tone.loop);
+      line.raw(",\"position\":");
+      line.integer(tone.position);
+      break;
     }
   }
+  line.end();
 }
 
 }  // namespace panelhost

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/panel/panel_host.h"
 
@@ -40,29 +39,36 @@ const char* element_kind_name(panel::ElementKind kind);
 // become the control characters of the same number.
 std::string utf8_from_windows1252(std::string_view text);
 
-// Writes records to a stream, one a line, and remembers how far through the
-// host's key and sound logs it has reported.
-class TraceWriter {
+// The record of one entry of the host's sequence, which must still hold it.
+Json sequence_record(const Host& host, std::size_t sequence);
+
+// Writes records to a stream, one a line. The host's key events, sounds,
+// stored-file writes and tones are written as they happen, in the order the
+// modules made them, without allocating (the writer listens to the host for
+// as long as it lives).
+class TraceWriter : public RecordListener {
  public:
-  TraceWriter(Host& host, std::ostream& out) : host_(host), out_(out) {}
+  TraceWriter(Host& host, std::ostream& out);
+  ~TraceWriter();
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+
   // Text that is not UTF-8 (a script's own word, say) is written with the
   // replacement character rather than ending the run.
   void write(const Json& record) {
     out_ << record.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
   }
-  // Writes the key events, sounds and stored-file writes logged since the
-  // last call.
+  // Writes what the host recorded and this writer has not written yet: the
+  // records made before it started listening.
   void flush_events();
-  std::size_t keys_reported() const { return keys_; }
-  std::size_t sounds_reported() const { return sounds_; }
+  void recorded(std::size_t sequence) override;
 
  private:
+  void write_entry(const SequenceEntry& entry);
+
   Host& host_;
   std::ostream& out_;
-  std::size_t keys_ = 0;
-  std::size_t sounds_ = 0;
-  std::size_t files_ = 0;
-  std::size_t tones_ = 0;
+  std::size_t next_ = 0;  // sequence number of the next record to write
 };
 
 }  // namespace panelhost

@@ -185,25 +185,16 @@ void LivePanel::on_timer() {
 }
 
 void LivePanel::run_tick() {
+  host_.tick();
   if (held_ && held_->area.repeats) {
     // A held button takes its repeat call after every tick, as `hold` does;
-    // those ticks are the hold's, and their records are traced when it is
-    // released, as one `hold` line traces them.
-    host_.tick();
+    // those ticks are the hold's.
     ++held_->ticks;
     repeat_held(host_, held_->area, held_->x, held_->y);
-    return;
+  } else {
+    ++pending_ticks_;
   }
-  const std::size_t others = host_.sounds().size() + host_.files().size() + host_.tones().size();
-  host_.tick();
-  ++pending_ticks_;
   flush_trace();
-  // A `tick N` line traces its ticks' key events before their other records,
-  // so ticks are recorded together only while that keeps the order: a tick
-  // that made a sound, a file or a tone ends its line.
-  if (host_.sounds().size() + host_.files().size() + host_.tones().size() != others) {
-    record_pending_ticks();
-  }
 }
 
 void LivePanel::flush_trace() { trace_.flush_events(); }
@@ -478,7 +469,7 @@ PageReply LivePanel::on_page_message(std::string_view text) {
       }
       state_changed_ = true;
     }
-    if (!held_ || !held_->area.repeats) flush_trace();
+    flush_trace();
     reply.changed = true;
     return reply;
   }
@@ -587,6 +578,8 @@ Json LivePanel::run_script(std::string_view text) {
   log_stream_.set_discard(true);
   flush_trace();
   log_stream_.set_discard(false);
+  // The panel's writer listens again: records are traced as they happen.
+  host_.set_listener(&trace_);
   // A script may unload the panel or place more gauges: the pages get the
   // new layout, and a held button is let go.
   if (gauges_changed()) rebuild();

@@ -6,17 +6,26 @@
 namespace panelhost {
 
 SimState::SimState() {
-  // Room for a long session's key events, so that sending one in a tick does
-  // not allocate.
-  keys_.reserve(1 << 14);
-  tokens_.reserve(1024);
+  flat_tokens_.resize(kFlatTokens);
+  tokens_.reserve(64);
+}
+
+TokenSlot& SimState::slot_for(uint32_t token) {
+  if (token >= kFlatTokens) return tokens_[token];
+  FlatSlot& flat = flat_tokens_[token];
+  flat.set = true;
+  return flat.slot;
+}
+
+bool SimState::has_token(uint32_t token) const {
+  return token < kFlatTokens ? flat_tokens_[token].set : tokens_.count(token) != 0;
 }
 
 void SimState::set_float(uint32_t token, double value) {
   TokenSlot slot;
   std::memcpy(&slot.bits, &value, sizeof value);
   slot.type = TokenType::Float64;
-  tokens_[token] = slot;
+  slot_for(token) = slot;
 }
 
 void SimState::set_int32(uint32_t token, int32_t value) {
@@ -25,10 +34,10 @@ void SimState::set_int32(uint32_t token, int32_t value) {
   std::memcpy(&low, &value, sizeof low);
   slot.bits = low;  // first four bytes on this little-endian target; the rest zero
   slot.type = TokenType::Int32;
-  tokens_[token] = slot;
+  slot_for(token) = slot;
 }
 
-TokenSlot SimState::token(uint32_t token) const {
+TokenSlot SimState::numbered_token(uint32_t token) const {
   auto it = tokens_.find(token);
   return it == tokens_.end() ? TokenSlot{} : it->second;
 }
@@ -79,6 +88,12 @@ bool SimState::travelling(uint32_t token) const {
     if (token != 0 && travel.token == token) return true;
   }
   return false;
+}
+
+const std::pair<const std::string, double>* SimState::calculator_entry(
+    std::string_view expression) const {
+  auto it = calculator_.find(expression);
+  return it == calculator_.end() ? nullptr : &*it;
 }
 
 double SimState::calculator(std::string_view expression) const {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/sim/record_log.h"
+
 namespace panelhost {
 
 // How a token delivers its value in the record's value field.
@@ -40,14 +42,25 @@ class SimState {
   void set_float(uint32_t token, double value);
   void set_int32(uint32_t token, int32_t value);
   // The value field a record of this token receives; zero for unknown tokens.
-  TokenSlot token(uint32_t token) const;
+  TokenSlot token(uint32_t token) const {
+    return token < kFlatTokens ? flat_tokens_[token].slot : numbered_token(token);
+  }
+  // Where the value field of a token numbered below kFlatTokens is kept, for
+  // as long as this state lives, so that a record can be bound to it once;
+  // null for the others.
+  const TokenSlot* bound_slot(uint32_t token) const {
+    return token < kFlatTokens ? &flat_tokens_[token].slot : nullptr;
+  }
   // The token read as a number: the float, or the integer of an Int32 token.
   double number(uint32_t token) const;
-  bool has_token(uint32_t token) const { return tokens_.count(token) != 0; }
+  bool has_token(uint32_t token) const;
 
   void set_calculator(std::string_view expression, double value);
   // What the expression evaluates to; 0 for expressions nobody set.
   double calculator(std::string_view expression) const;
+  // The entry of an expression somebody set, or null; it stays where it is
+  // (with its value updated) for as long as this state lives.
+  const std::pair<const std::string, double>* calculator_entry(std::string_view expression) const;
 
   // A token on its way to a target at a fixed rate per tick, as a flap
   // surface follows its handle. A new travel of a token replaces its old one;
@@ -57,11 +70,24 @@ class SimState {
   void advance_travels();
   bool travelling(uint32_t token) const;
 
+  // The newest kKeysKept key events are kept, numbered from the first sent.
+  static constexpr std::size_t kKeysKept = 1 << 14;
   void record_key(const KeyEventRecord& record) { keys_.push_back(record); }
-  const std::vector<KeyEventRecord>& keys() const { return keys_; }
+  const RecordLog<KeyEventRecord>& keys() const { return keys_; }
 
  private:
+  // Tokens numbered below kFlatTokens (every token the gauges read) sit in
+  // a table indexed by number, since each element refresh reads one; others
+  // a script sets go in the map.
+  static constexpr uint32_t kFlatTokens = 4096;
+  TokenSlot numbered_token(uint32_t token) const;
+  struct FlatSlot {
+    TokenSlot slot;
+    bool set = false;
+  };
+  std::vector<FlatSlot> flat_tokens_;
   std::unordered_map<uint32_t, TokenSlot> tokens_;
+  TokenSlot& slot_for(uint32_t token);
   std::map<std::string, double, std::less<>> calculator_;
   struct Travel {
     uint32_t token = 0;  // 0 = free
@@ -69,7 +95,7 @@ class SimState {
     double rate = 0;
   };
   std::array<Travel, 8> travels_{};
-  std::vector<KeyEventRecord> keys_;
+  RecordLog<KeyEventRecord> keys_{kKeysKept};
 };
 
 double slot_float(const TokenSlot& slot);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -158,6 +160,34 @@ TEST_F(SpeedCardTest, NumbersStayInTheirBufferAtAnyWeight) {
   const std::string text = SpeedCardTest::text(card, 2);
   EXPECT_EQ(text.size(), Host::kTextCapacity - 1);
   EXPECT_EQ(text.substr(0, 5), "92258");
+}
+
+}  // namespace
+
+namespace {
+
+// Every line reads as printf's "%2.1f" of the value it returned, through a
+// run of weights that changes and comes back (a line is printed again only
+// when its value changed), halves that round either way, zero of either sign,
+// NaN, infinities and numbers far wider than the buffer.
+TEST_F(SpeedCardTest, EveryLineReadsAsPrintfOfItsValue) {
+  PlacedGauge& card = place(4350);
+  host_.sim().set_float(5, 59);
+  const double weights[] = {4350,     3000,      4350, 4350.05, 3700.25, 3700.35,  0,
+                            -0.0,     -4000,     1e20, 1e300,   -1e300,  NAN,      -NAN,
+                            INFINITY, -INFINITY, 4350, 4350,    2e3,     1234.5678};
+  for (const double w : weights) {
+    host_.sim().set_calculator(kWeight, w);
+    for (int tick = 0; tick < 2; ++tick) {
+      host_.tick();
+      for (int l = 1; l <= 11; ++l) {
+        char expected[Host::kTextCapacity];
+        std::snprintf(expected, sizeof expected, "%2.1f", line(card, l).value);
+        SCOPED_TRACE(testing::Message() << "W " << w << " line " << l);
+        EXPECT_EQ(text(card, l), expected);
+      }
+    }
+  }
 }
 
 }  // namespace
