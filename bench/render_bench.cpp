@@ -1,8 +1,21 @@
-// Cost of drawing the whole example panel (all 35 gauges in their windows)
-// after a tick, the work of one frame of a live panel.
-#include <benchmark/benchmark.h>
-
+// Pictures of the example panel (all 35 gauges in their windows), side by
+// side in one run:
+// - a steady frame of the whole panel after a tick, against floor B: the
+//   same gauges' visible bitmaps painted at their positions without any
+//   element logic (no turning, windows, strings or dimming), into the same
+//   pictures and scaled into the same panel;
+// - the first frame of a new renderer against a steady frame: in a process
+//   that has drawn nothing yet (bitmaps mapped from their raw form, fonts
+//   loaded, panel laid out), and with the bitmaps already held;
+// - one changed gauge drawn at its size on the panel, as the live panel
+//   sends it, against a tenth of a tick period (1/180 s).
+// Prints both sides and their ratio; times are medians.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
@@ -10,29 +23,147 @@
 
 namespace {
 
-void BM_RenderExamplePanel(benchmark::State& state) {
-  panelhost::Host host({.modules_dir = PANEL_MODULES_DIR, .root_dir = "."});
-  std::ifstream in(PANEL_EXAMPLES_DIR "/panel.cfg");
-  panelhost::PanelConfig config;
-  std::string error;
-  if (!panelhost::parse_panel_config(in, config, error)) {
-    state.SkipWithError(error.c_str());
-    return;
+using namespace panelhost;
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+double time_ms(const std::function<void()>& work) {
+  const auto t0 = Clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Two kinds of work timed in turns, so that both see the same machine (other
+// processes, frequency); the medians of each.
+std::pair<double, double> side_by_side(int runs, const std::function<void()>& a,
+                                       const std::function<void()>& b) {
+  std::vector<double> ta, tb;
+  for (int i = 0; i < runs; ++i) {
+    ta.push_back(time_ms(a));
+    tb.push_back(time_ms(b));
   }
-  panelhost::place_panel(host, config);
+  return {median(ta), median(tb)};
+}
+
+void row(const char* what, double ours, const char* against, double floor) {
+  std::printf("%-34s %9.3f ms   %-30s %9.3f ms   ratio %5.2f\n", what, ours, against, floor,
+              ours / floor);
+}
+
+// Floor B: every visible element's bitmap painted at its position, each
+// gauge into one scratch picture (as the renderer does), scaled into the panel.
+void paint_floor(const PanelRenderer& layout, Image& scratch, Image& panel, BitmapStore& bitmaps) {
+  cairo_t* cr = cairo_create(panel.surface());
+  cairo_set_source_rgb(cr, 0.08, 0.08, 0.09);
+  cairo_paint(cr);
+  for (const PanelRenderer::Slot& slot : layout.slots()) {
+    const int bw = std::max(1, slot.gauge->size.width);
+    const int bh = std::max(1, slot.gauge->size.height);
+    cairo_t* gc = cairo_create(scratch.surface());
+    cairo_set_operator(gc, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(gc, 0, 0, bw, bh);
+    cairo_fill(gc);
+    cairo_set_operator(gc, CAIRO_OPERATOR_OVER);
+    for (const ElementState& s : slot.gauge->elements) {
+      const panel::Element& e = *s.element;
+      if (e.draw_flags & panel::kDrawHidden) continue;
+      const Image* image = bitmaps.find(*slot.gauge->module, e.resource_id);
+      if (image == nullptr) continue;
+      cairo_set_source_surface(gc, image->surface(), e.position.x, e.position.y);
+      cairo_paint(gc);
+    }
+    cairo_destroy(gc);
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(scratch.surface(), 0, 0, bw, bh);
+    cairo_save(cr);
+    cairo_translate(cr, slot.x, slot.y);
+    cairo_scale(cr, slot.width / bw, slot.height / bh);
+    cairo_set_source_surface(cr, part, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(part);
+  }
+  cairo_destroy(cr);
+}
+
+}  // namespace
+
+int main() {
+  Host host({.modules_dir = PANEL_MODULES_DIR, .root_dir = "."});
+  std::ifstream in(PANEL_EXAMPLES_DIR "/panel.cfg");
+  PanelConfig config;
+  std::string error;
+  if (!parse_panel_config(in, config, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  place_panel(host, config);
   host.sim().set_float(700, 1850);
   host.tick(18);
-  panelhost::BitmapStore bitmaps;
-  panelhost::PanelRenderer renderer(bitmaps, &config);
-  renderer.render(host);  // loads the bitmaps and lays the panel out once
+
+  // The first frame, in a process that has drawn nothing yet.
+  BitmapStore bitmaps;
+  const auto t0 = Clock::now();
+  PanelRenderer renderer(bitmaps, &config);
+  renderer.render(host);
+  const double first = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+
   double rpm = 0;
-  for (auto _ : state) {
+  auto next_tick = [&] {
     host.sim().set_float(700, rpm);
     rpm = rpm > 2200 ? 0 : rpm + 7;
     host.tick();
-    benchmark::DoNotOptimize(renderer.render(host).surface());
-  }
-}
-BENCHMARK(BM_RenderExamplePanel)->Unit(benchmark::kMillisecond);
+  };
+  const int runs = 200;
 
-}  // namespace
+  int largest_width = 1, largest_height = 1;
+  for (const auto& slot : renderer.slots()) {
+    largest_width = std::max(largest_width, slot.gauge->size.width);
+    largest_height = std::max(largest_height, slot.gauge->size.height);
+  }
+  Image scratch(largest_width, largest_height);
+  Image panel(renderer.width(), renderer.height());
+  const auto [steady, floor_b] = side_by_side(
+      runs,
+      [&] {
+        next_tick();
+        renderer.render(host);
+      },
+      [&] {
+        next_tick();
+        paint_floor(renderer, scratch, panel, bitmaps);
+      });
+
+  PlacedGauge& rpm_gauge = *host.find_gauge("Vintra L-RPM");
+  GaugePainter painter(150, 150, rpm_gauge.size.width, rpm_gauge.size.height);
+  const auto [one_gauge, tick_only] = side_by_side(
+      runs,
+      [&] {
+        next_tick();
+        painter.paint(rpm_gauge, bitmaps, {});
+      },
+      next_tick);
+
+  // A new renderer's first frame where the bitmaps are already held (as for
+  // every `render` line of a script after the first, and every live page).
+  std::vector<double> shared_first;
+  for (int i = 0; i < 9; ++i) {
+    shared_first.push_back(time_ms([&] {
+      PanelRenderer another(bitmaps, &config);
+      another.render(host);
+    }));
+  }
+  const double first_shared = median(shared_first);
+
+  std::printf("Pictures of the example panel (%zu gauges), median of %d runs; a tick alone %.3f ms\n",
+              host.gauges().size(), runs, tick_only);
+  row("whole-panel frame (tick + frame)", steady, "floor B (tick + bitmaps)", floor_b);
+  row("first frame (new process)", first, "steady frame", steady);
+  row("first frame (bitmaps shared)", first_shared, "steady frame", steady);
+  row("one changed gauge (L-RPM 150x150)", one_gauge, "tenth of a tick (1/180 s)", 1000.0 / 180);
+  return 0;
+}

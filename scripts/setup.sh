@@ -6,6 +6,9 @@ packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchm
           libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core
           libstb-dev libsndfile1-dev)
 packages+=(clang-format-14)  # the format check, scripts/check-format.sh
+# The live panel (panelhost serve) and its browser tests.
+packages+=(libboost-dev libpng-dev chromium)
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -14,6 +14,8 @@ long=OFF
 BUILD_DIR=$top/build "$top/scripts/build.sh"
 "$top/scripts/check-format.sh"
 ctest --test-dir "$top/build" -j "$jobs" --output-on-failure --timeout 120
+# The live panel in a real browser.
+"$top/scripts/web_test.sh" "$top/build"
 
 # A Release build as well, built but not run (the suite ran above): the
 # optimiser finds warnings of its own, and our builds treat them as errors.
@@ -26,4 +28,6 @@ if [ "${1:-}" != "--quick" ]; then
     -DPANEL_LONG_TESTS=$long
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j "$jobs" --output-on-failure --timeout 300
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$top/tests/lsan_suppressions.txt "$top/scripts/web_test.sh" "$top/build-sanitize"
 fi

@@ -6,6 +6,7 @@
 //   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
 //   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
 //   panelhost profile [--panel FILE] [--ticks N] [SCRIPT]
+//   panelhost serve [--panel FILE] [--port N] [--record FILE.scn] [SCRIPT]
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
@@ -37,6 +38,9 @@
 #endif
 #include "host/script/script.h"
 #include "host/script/trace.h"
+#if PANELHOST_SERVE
+#include "host/serve/server.h"
+#endif
 #if defined(_WIN32)
 #include "host/windows/observed_imports.h"
 #endif
@@ -283,6 +287,18 @@ int main(int argc, char** argv) {
       profile->add_option("--ticks", ticks_text, "ticks to time (default 10000)");
   profile->add_option("SCRIPT", run_script, "script to run on the placed panel first");
 
+#if PANELHOST_SERVE
+  // The live panel in a web page on 127.0.0.1.
+  CLI::App* serve = app.add_subcommand("serve", "work the panel live in a web page on 127.0.0.1");
+  serve::ServeOptions serve_options;
+  serve_options.panel_file = panel_file;
+  serve->add_option("--panel", serve_options.panel_file, "panel configuration file");
+  serve->add_option("--port", serve_options.port, "port to listen on (0: any free port)");
+  serve->add_option("--record", serve_options.record_file,
+                    "write the session as a scenario script to this file");
+  serve->add_option("SCRIPT", serve_options.script_file, "script to run on the placed panel first");
+#endif
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -325,6 +341,11 @@ int main(int argc, char** argv) {
   absolute(script_file);
   absolute(panel_file);
   absolute(run_script);
+#if PANELHOST_SERVE
+  absolute(serve_options.panel_file);
+  absolute(serve_options.script_file);
+  absolute(serve_options.record_file);
+#endif
 #if defined(_WIN32)
   const bool entered = root_dir.empty() || _chdir(root_dir.c_str()) == 0;
 #else
@@ -338,6 +359,9 @@ int main(int argc, char** argv) {
   try {
     Host host(HostOptions{.modules_dir = modules_dir, .root_dir = "."});
     if (*list) return list_gauges(host);
+#if PANELHOST_SERVE
+    if (*serve) return serve::serve(host, serve_options);
+#endif
     if (*script) return run_script_file(host, script_file, picture_dir);
     if (*profile) return profile_panel(host, panel_file, ticks, run_script);
     return run_panel(host, panel_file, ticks, run_script, picture_dir, picture, run->parsed());

@@ -238,6 +238,13 @@ class Host {
   // unload of every module. The simulator state stays.
   void unload();
 
+  // One handler call on an area of the gauge's mouse tree, for hosts that
+  // follow the pointer themselves (host/panel/pointer.h).
+  int32_t call_area(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
+                    uint32_t flags) {
+    return call_handler(gauge, node, x, y, flags);
+  }
+
   std::vector<std::string> tooltips(PlacedGauge& gauge);
   std::vector<uint32_t> help_ids(const PlacedGauge& gauge) const;
 

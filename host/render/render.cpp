@@ -1,5 +1,10 @@
 #include "host/render/render.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +50,104 @@ Image Image::read_png(const std::string& path) {
   return image;
 }
 
+namespace {
+constexpr char kRawMagic[8] = {'P', 'N', 'L', 'A', 'R', 'G', 'B', '1'};
+}  // namespace
+
+Image Image::read_raw(const std::string& path) {
+  Image image;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return image;
+  struct stat st {};
+  constexpr std::size_t kHeader = sizeof kRawMagic + 2 * sizeof(uint32_t);
+  void* map = MAP_FAILED;
+  if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= kHeader) {
+    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE, fd, 0);
+  }
+  ::close(fd);
+  if (map == MAP_FAILED) return image;
+  const std::size_t length = static_cast<std::size_t>(st.st_size);
+  const auto* bytes = static_cast<unsigned char*>(map);
+  uint32_t size[2];
+  std::memcpy(size, bytes + sizeof kRawMagic, sizeof size);
+  const bool valid = std::memcmp(bytes, kRawMagic, sizeof kRawMagic) == 0 && size[0] > 0 &&
+                     size[1] > 0 && size[0] <= 16384 && size[1] <= 16384 &&
+                     length - kHeader == std::size_t{size[0]} * size[1] * 4 &&
+                     cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(size[0])) ==
+                         static_cast<int>(size[0] * 4);
+  if (!valid) {
+    ::munmap(map, length);
+    return image;
+  }
+  // The file's pages are the picture's pixels (copied only if written to);
+  // they are unmapped with the surface.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(map) + kHeader, CAIRO_FORMAT_ARGB32, static_cast<int>(size[0]),
+      static_cast<int>(size[1]), static_cast<int>(size[0] * 4));
+  struct Mapping {
+    void* address;
+    std::size_t length;
+  };
+  static const cairo_user_data_key_t kMappingKey{};
+  auto* mapping = new Mapping{map, length};
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kMappingKey, mapping, [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        ::munmap(m->address, m->length);
+        delete m;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    ::munmap(map, length);
+    delete mapping;
+    return image;
+  }
+  image.surface_ = surface;
+  return image;
+}
+
+bool Image::write_raw(const std::string& path) const {
+  if (!surface_) return false;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  cairo_surface_flush(surface_);
+  const uint32_t size[2] = {static_cast<uint32_t>(width()), static_cast<uint32_t>(height())};
+  bool ok = std::fwrite(kRawMagic, 1, 8, f) == 8 && std::fwrite(size, sizeof size[0], 2, f) == 2;
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (uint32_t y = 0; ok && y < size[1]; ++y) {
+    ok = std::fwrite(data + static_cast<std::ptrdiff_t>(y) * stride, std::size_t{size[0]} * 4, 1,
+                     f) == 1;
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+Image Image::opaque_copy() const {
+  Image black(width(), height());
+  if (black.empty()) return black;
+  // Premultiplied, a pixel over black keeps its colour and becomes opaque.
+  cairo_surface_flush(surface_);
+  cairo_surface_flush(black.surface_);
+  const unsigned char* from = cairo_image_surface_get_data(surface_);
+  unsigned char* to = cairo_image_surface_get_data(black.surface_);
+  const int from_stride = cairo_image_surface_get_stride(surface_);
+  const int to_stride = cairo_image_surface_get_stride(black.surface_);
+  const int w = width();
+  const int h = height();
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* src = from + static_cast<std::ptrdiff_t>(y) * from_stride;
+    unsigned char* dst = to + static_cast<std::ptrdiff_t>(y) * to_stride;
+    for (int x = 0; x < w; ++x) {
+      uint32_t argb;
+      std::memcpy(&argb, src + 4 * x, sizeof argb);
+      argb |= 0xff000000u;
+      std::memcpy(dst + 4 * x, &argb, sizeof argb);
+    }
+  }
+  cairo_surface_mark_dirty(black.surface_);
+  return black;
+}
+
 bool Image::write_png(const std::string& path) const {
   return surface_ && cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
@@ -85,7 +188,25 @@ const Image* BitmapStore::find(const LoadedModule& module, int32_t id) {
     // Looked for once; a bitmap that is not there stays an empty image.
     const std::filesystem::path file = std::filesystem::path(module.path()).parent_path() /
                                        (module.name() + ".res") / (std::to_string(id) + ".png");
-    it = by_module->second.emplace(id, Image::read_png(file.string())).first;
+    std::filesystem::path raw = file;
+    raw.replace_extension(".argb");
+    // The raw form only while it is at least as new as the picture it holds.
+    std::error_code ec;
+    const auto png_time = std::filesystem::last_write_time(file, ec);
+    const bool png_there = !ec;
+    const auto raw_time = std::filesystem::last_write_time(raw, ec);
+    Image image;
+    bool from_raw = false;
+    if (!ec && (!png_there || raw_time >= png_time)) {
+      image = Image::read_raw(raw.string());
+      from_raw = !image.empty();
+    }
+    if (image.empty() && png_there) image = Image::read_png(file.string());
+    it = by_module->second.emplace(id, std::move(image)).first;
+    if (from_raw) {
+      raw.replace_extension(".opaque.argb");
+      opaque_files_.emplace(&it->second, raw.string());
+    }
   }
   return it->second.empty() ? nullptr : &it->second;
 }
@@ -94,6 +215,18 @@ void BitmapStore::put(std::string_view module, int32_t id, Image image) {
   auto by_module = images_.find(module);
   if (by_module == images_.end()) by_module = images_.emplace(std::string(module), std::map<int32_t, Image>{}).first;
   by_module->second[id] = std::move(image);
+}
+
+const Image& BitmapStore::opaque(const Image& image) {
+  auto it = opaque_.find(&image);
+  if (it != opaque_.end()) return it->second;
+  Image made;
+  if (auto file = opaque_files_.find(&image); file != opaque_files_.end()) {
+    made = Image::read_raw(file->second);
+    if (made.width() != image.width() || made.height() != image.height()) made = Image();
+  }
+  if (made.empty()) made = image.opaque_copy();
+  return opaque_.emplace(&image, std::move(made)).first->second;
 }
 
 // ---- Gauges ---------------------------------------------------------------------
@@ -122,13 +255,10 @@ struct Context {
 };
 
 // Paints a bitmap at the current origin: keyed (its transparent pixels left
-// out) or opaque on black.
-void paint_bitmap(cairo_t* cr, const Image& image, bool keyed, bool smooth) {
-  if (!keyed) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_rectangle(cr, 0, 0, image.width(), image.height());
-    cairo_fill(cr);
-  }
+// out) or opaque on black (its opaque form, made once).
+void paint_bitmap(const Context& c, const Image& bitmap, bool keyed, bool smooth) {
+  cairo_t* cr = c.cr;
+  const Image& image = keyed ? bitmap : c.bitmaps.opaque(bitmap);
   cairo_set_source_surface(cr, image.surface(), 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr, 0, 0, image.width(), image.height());
@@ -142,18 +272,59 @@ double place(const Element& e, double v) {
 
 void draw_static(const Context& c, const Element& e, const Image& image) {
   cairo_translate(c.cr, e.position.x, e.position.y);
-  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), false);
+  paint_bitmap(c, image, has(e, panel::kDrawTransparent), false);
 }
 
 void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   const Element& e = *s.element;
   const Affine t = needle_transform(e, finite_or_zero(s.value));
+  cairo_t* cr = c.cr;
+  const bool smooth = has(e, panel::kDrawSmooth);
+  const Image& bitmap = has(e, panel::kDrawTransparent) ? image : c.bitmaps.opaque(image);
+  // The turned bitmap painted through its own outline grown by a pixel, the
+  // outline's edge left sharp: each pixel inside takes the bitmap's pixel its
+  // centre falls on (or, smoothed, the blend of the four around it, which
+  // fades out within that pixel), nothing outside the bitmap. An outline with
+  // smoothed edges costs several times as much for the same pixels.
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.xx, t.yx, t.xy, t.yy, t.x0, t.y0);
-  cairo_transform(c.cr, &m);
-  const bool smooth = has(e, panel::kDrawSmooth);
-  cairo_set_antialias(c.cr, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), smooth);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap.surface());
+  cairo_matrix_t to_bitmap = m;
+  if (cairo_matrix_invert(&to_bitmap) != CAIRO_STATUS_SUCCESS) {
+    cairo_pattern_destroy(pattern);
+    return;
+  }
+  cairo_pattern_set_matrix(pattern, &to_bitmap);
+  cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  // Through the whole-pixel box around that outline instead where the box is
+  // not much larger (a needle turned little, or short): the same pixels, and
+  // an upright box is cheaper to fill than a turned one.
+  const double w = bitmap.width() + 2.0, h = bitmap.height() + 2.0;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const auto& [u, v] : {std::pair{-1.0, -1.0}, std::pair{w - 1, -1.0},
+                             std::pair{w - 1, h - 1}, std::pair{-1.0, h - 1}}) {
+    double x = u, y = v;
+    cairo_matrix_transform_point(&m, &x, &y);
+    x0 = std::fmin(x0, x);
+    y0 = std::fmin(y0, y);
+    x1 = std::fmax(x1, x);
+    y1 = std::fmax(y1, y);
+  }
+  const double box = (std::ceil(x1) - std::floor(x0)) * (std::ceil(y1) - std::floor(y0));
+  const double outline = w * h * std::fabs(m.xx * m.yy - m.xy * m.yx);
+  if (std::isfinite(box) && box <= 2.5 * outline) {
+    cairo_rectangle(cr, std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
+                    std::ceil(y1) - std::floor(y0));
+  } else {
+    cairo_save(cr);
+    cairo_transform(cr, &m);
+    cairo_rectangle(cr, -1, -1, w, h);
+    cairo_restore(cr);
+  }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source(cr, pattern);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
 }
 
 void set_colour(cairo_t* cr, uint32_t bgr) {
@@ -161,11 +332,9 @@ void set_colour(cairo_t* cr, uint32_t bgr) {
                        ((bgr >> 16) & 0xff) / 255.0);
 }
 
-void draw_string(const Context& c, const Element& e) {
+// The box of a string element with its top-left corner at the origin.
+void draw_string_box(cairo_t* cr, const Element& e) {
   const panel::StringParams& p = e.string;
-  if (p.box_width <= 0 || p.box_height <= 0) return;
-  cairo_t* cr = c.cr;
-  cairo_translate(cr, e.position.x, e.position.y);
   cairo_rectangle(cr, 0, 0, p.box_width, p.box_height);
   set_colour(cr, p.background);
   cairo_fill_preserve(cr);
@@ -199,12 +368,58 @@ void draw_string(const Context& c, const Element& e) {
   cairo_show_text(cr, text.c_str());
 }
 
+void draw_string(const Context& c, const Element& e) {
+  const panel::StringParams& p = e.string;
+  if (p.box_width <= 0 || p.box_height <= 0) return;
+  cairo_t* cr = c.cr;
+  cairo_translate(cr, e.position.x, e.position.y);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  // Drawn once and copied while it stays the same, where the box lies on
+  // whole device pixels (a copy elsewhere would not match a drawing).
+  const bool on_pixels = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 &&
+                         m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+  if (!on_pixels) {
+    draw_string_box(cr, e);
+    return;
+  }
+  BitmapStore::TextPicture& cached = c.bitmaps.text_picture(&e);
+  const std::string_view text =
+      e.text && e.text_capacity ? std::string_view(e.text, strnlen(e.text, e.text_capacity))
+                                : std::string_view{};
+  const std::string_view font = p.font ? p.font : "";
+  if (cached.image.empty() || cached.text != text || cached.font != font ||
+      cached.weight != p.weight || cached.width != p.box_width || cached.height != p.box_height ||
+      cached.foreground != p.foreground || cached.background != p.background) {
+    if (cached.image.width() != p.box_width || cached.image.height() != p.box_height) {
+      cached.image = Image(p.box_width, p.box_height);
+    }
+    if (cached.image.empty()) {
+      draw_string_box(cr, e);
+      return;
+    }
+    cairo_t* tc = cairo_create(cached.image.surface());
+    draw_string_box(tc, e);
+    cairo_destroy(tc);
+    cached.text.assign(text);
+    cached.font.assign(font);
+    cached.weight = p.weight;
+    cached.width = p.box_width;
+    cached.height = p.box_height;
+    cached.foreground = p.foreground;
+    cached.background = p.background;
+  }
+  cairo_set_source_surface(cr, cached.image.surface(), 0, 0);
+  cairo_rectangle(cr, 0, 0, p.box_width, p.box_height);
+  cairo_fill(cr);
+}
+
 void draw_slider(const Context& c, const ElementState& s, const Image& image) {
   const Element& e = *s.element;
   const double dx = finite_or_zero(s.value * e.source.scale);
   const double dy = finite_or_zero(s.value_y * e.source_y.scale);
   cairo_translate(c.cr, e.position.x + place(e, dx), e.position.y + place(e, dy));
-  paint_bitmap(c.cr, image, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
+  paint_bitmap(c, image, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
 }
 
 void draw_icon(const Context& c, const ElementState& s) {
@@ -228,7 +443,7 @@ void draw_moving(const Context& c, const ElementState& s, const Image& strip) {
   cairo_translate(cr, e.position.x, e.position.y);
   cairo_push_group(cr);
   cairo_translate(cr, dx, dy);
-  paint_bitmap(cr, strip, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
+  paint_bitmap(c, strip, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
   cairo_pop_group_to_source(cr);
   cairo_mask_surface(cr, window->surface(), 0, 0);
 }
@@ -250,11 +465,11 @@ void draw_sprite(const Context& c, const ElementState& s, const Image& texture) 
   cairo_rotate(cr, finite_or_zero(s.value_rotation * e.source_rotation.scale) * kDegree);
   cairo_scale(cr, magnification(e.texture_scale_x), magnification(e.texture_scale_y));
   cairo_translate(cr, -texture.width() / 2.0, -texture.height() / 2.0);
-  paint_bitmap(cr, texture, true, true);
+  paint_bitmap(c, texture, true, true);
   cairo_restore(cr);
   if (window != nullptr) {
     cairo_translate(cr, e.position.x, e.position.y);
-    paint_bitmap(cr, *window, true, false);
+    paint_bitmap(c, *window, true, false);
   }
 }
 

@@ -74,6 +74,12 @@ class Image {
   Image& operator=(const Image&) = delete;
 
   static Image read_png(const std::string& path);  // empty when unreadable
+  // The raw form the build keeps beside each PNG (<id>.argb): the pixels as
+  // the renderer holds them, read without decoding. Empty when unreadable.
+  static Image read_raw(const std::string& path);
+  bool write_raw(const std::string& path) const;
+  // A copy with the transparent pixels made opaque black.
+  Image opaque_copy() const;
   bool write_png(const std::string& path) const;
 
   bool empty() const { return surface_ == nullptr; }
@@ -88,16 +94,35 @@ class Image {
   cairo_surface_t* surface_ = nullptr;
 };
 
-// The modules' bitmaps, loaded once each.
+// The modules' bitmaps, loaded once each (from their raw form when the build
+// has written it, else decoded from the PNG), and shared by every picture
+// drawn with the store.
 class BitmapStore {
  public:
   // A module's bitmap by resource id, or null when it has none.
   const Image* find(const LoadedModule& module, int32_t id);
   // Supplies a bitmap, as for a module without drawn art.
   void put(std::string_view module, int32_t id, Image image);
+  // The bitmap with its transparent pixels made opaque black, as an element
+  // without the transparency flag shows it: read from the raw form the build
+  // writes of it too (<id>.opaque.argb), else made once.
+  const Image& opaque(const Image& image);
+
+  // A string element's box as last drawn, kept by element so that an
+  // unchanged readout is copied rather than laid out and drawn again.
+  struct TextPicture {
+    std::string text, font;
+    int32_t weight = 0, width = 0, height = 0;
+    uint32_t foreground = 0, background = 0;
+    Image image;
+  };
+  TextPicture& text_picture(const void* element) { return texts_[element]; }
 
  private:
+  std::map<const void*, TextPicture> texts_;
   std::map<std::string, std::map<int32_t, Image>, std::less<>> images_;  // by module, then id
+  std::map<const Image*, Image> opaque_;
+  std::map<const Image*, std::string> opaque_files_;  // the raw opaque form, by bitmap
 };
 
 struct RenderOptions {
@@ -124,20 +149,28 @@ Image render_gauge(const PlacedGauge& gauge, BitmapStore& bitmaps,
 // is computed once; later frames reuse it and the pictures.
 class PanelRenderer {
  public:
-  PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config = nullptr);
-  const Image& render(const Host& host, const RenderOptions& options = {});
-
- private:
   struct Slot {
     const PlacedGauge* gauge;
     double x, y, width, height;  // in the panel picture
-    Image scratch;               // the gauge at its own size
   };
   struct Frame {
     std::string title;
     double x, y, width, height;
     Image background;  // the window's own picture, if it has one
   };
+
+  PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config = nullptr);
+  const Image& render(const Host& host, const RenderOptions& options = {});
+
+  // The layout for the host's gauges as they are placed now (laid out again
+  // when they changed): where each gauge and window goes in the picture.
+  void lay_out_for(const Host& host);
+  const std::vector<Slot>& slots() const { return slots_; }
+  const std::vector<Frame>& frames() const { return frames_; }
+  int width() const { return picture_.width(); }
+  int height() const { return picture_.height(); }
+
+ private:
   void lay_out(const Host& host);
 
   BitmapStore& bitmaps_;
@@ -145,6 +178,21 @@ class PanelRenderer {
   std::vector<const PlacedGauge*> laid_out_for_;
   std::vector<Slot> slots_;
   std::vector<Frame> frames_;
+  Image picture_;
+  Image scratch_;  // a gauge at its own size, as large as the largest
+};
+
+// A gauge drawn at its size on the panel, as the panel picture shows it:
+// drawn at the size of its background bitmap, then scaled (bilinear) into
+// `width` x `height`. The pictures are kept, so drawing again allocates
+// nothing.
+class GaugePainter {
+ public:
+  GaugePainter(int width, int height, int bitmap_width, int bitmap_height);
+  const Image& paint(const PlacedGauge& gauge, BitmapStore& bitmaps, const RenderOptions& options);
+
+ private:
+  Image scratch_;
   Image picture_;
 };
 

@@ -78,6 +78,7 @@ void PanelRenderer::lay_out(const Host& host) {
   }
   Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}, .background = {}};
   double flow_x = 0, flow_y = 0, flow_row = 0;
+  int scratch_width = 1, scratch_height = 1;
 
   for (const auto& owned : host.gauges()) {
     const PlacedGauge& g = *owned;
@@ -108,8 +109,9 @@ void PanelRenderer::lay_out(const Host& host) {
     window->width = std::max(window->width, x + width);
     window->height = std::max(window->height, y + height);
     window->slots.push_back(slots_.size());
-    slots_.push_back(Slot{.gauge = &g, .x = x, .y = y, .width = width, .height = height,
-                          .scratch = Image(static_cast<int>(bw), static_cast<int>(bh))});
+    slots_.push_back(Slot{.gauge = &g, .x = x, .y = y, .width = width, .height = height});
+    scratch_width = std::max(scratch_width, static_cast<int>(bw));
+    scratch_height = std::max(scratch_height, static_cast<int>(bh));
   }
   if (!loose.slots.empty()) windows.push_back(std::move(loose));
 
@@ -141,14 +143,19 @@ void PanelRenderer::lay_out(const Host& host) {
   }
   picture_ = Image(static_cast<int>(std::max(1.0, total_width)),
                    static_cast<int>(std::max(1.0, y + row + kMargin)));
+  scratch_ = Image(scratch_width, scratch_height);
 }
 
-const Image& PanelRenderer::render(const Host& host, const RenderOptions& options) {
+void PanelRenderer::lay_out_for(const Host& host) {
   bool same = laid_out_for_.size() == host.gauges().size();
   for (std::size_t i = 0; same && i < laid_out_for_.size(); ++i) {
     same = laid_out_for_[i] == host.gauges()[i].get();
   }
   if (!same || picture_.empty()) lay_out(host);
+}
+
+const Image& PanelRenderer::render(const Host& host, const RenderOptions& options) {
+  lay_out_for(host);
   if (picture_.empty()) return picture_;
 
   cairo_t* cr = cairo_create(picture_.surface());
@@ -175,19 +182,29 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
       cairo_restore(cr);
     }
   }
-  for (Slot& slot : slots_) {
-    if (slot.scratch.empty()) continue;
-    slot.scratch.clear();
-    cairo_t* gc = cairo_create(slot.scratch.surface());
+  // Each gauge is drawn at its own size into one scratch picture (the size
+  // of the largest), then scaled into its placement.
+  for (const Slot& slot : slots_) {
+    const int bw = std::max(1, slot.gauge->size.width);
+    const int bh = std::max(1, slot.gauge->size.height);
+    if (scratch_.empty()) continue;
+    cairo_t* gc = cairo_create(scratch_.surface());
+    cairo_set_operator(gc, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(gc, 0, 0, bw, bh);
+    cairo_fill(gc);
+    cairo_set_operator(gc, CAIRO_OPERATOR_OVER);
     draw_gauge(gc, *slot.gauge, bitmaps_, options);
     cairo_destroy(gc);
+    // The gauge's part of the scratch, so that scaling samples nothing beyond it.
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(scratch_.surface(), 0, 0, bw, bh);
     cairo_save(cr);
     cairo_translate(cr, slot.x, slot.y);
-    cairo_scale(cr, slot.width / slot.scratch.width(), slot.height / slot.scratch.height());
-    cairo_set_source_surface(cr, slot.scratch.surface(), 0, 0);
+    cairo_scale(cr, slot.width / bw, slot.height / bh);
+    cairo_set_source_surface(cr, part, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_restore(cr);
+    cairo_surface_destroy(part);
   }
   cairo_destroy(cr);
   return picture_;
@@ -196,6 +213,29 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
 }  // namespace panelhost
 
 namespace panelhost {
+
+GaugePainter::GaugePainter(int width, int height, int bitmap_width, int bitmap_height)
+    : scratch_(std::max(1, bitmap_width), std::max(1, bitmap_height)),
+      picture_(std::max(1, width), std::max(1, height)) {}
+
+const Image& GaugePainter::paint(const PlacedGauge& gauge, BitmapStore& bitmaps,
+                                 const RenderOptions& options) {
+  if (scratch_.empty() || picture_.empty()) return picture_;
+  scratch_.clear();
+  cairo_t* gc = cairo_create(scratch_.surface());
+  draw_gauge(gc, gauge, bitmaps, options);
+  cairo_destroy(gc);
+  cairo_t* cr = cairo_create(picture_.surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_scale(cr, static_cast<double>(picture_.width()) / scratch_.width(),
+              static_cast<double>(picture_.height()) / scratch_.height());
+  cairo_set_source_surface(cr, scratch_.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return picture_;
+}
 
 bool ScriptPictures::write_panel(Host& host, const std::string& file) {
   PanelRenderer renderer(bitmaps_, config_);

@@ -101,7 +101,20 @@ struct CommandExecutor {
     host.wheel(*gauge, c.x, c.y, c.up);
     return kScriptPassed;
   }
+  int operator()(const PressCommand& c) {
+    PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
+    if (gauge == nullptr) return kScriptMalformed;
+    runner.held_ = press_area(host, *gauge, c.x, c.y);
+    return kScriptPassed;
+  }
+  int operator()(const MoveCommand& c) {
+    PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
+    if (gauge == nullptr) return kScriptMalformed;
+    if (runner.held_ && runner.held_->gauge == gauge) move_held(host, *runner.held_, c.x, c.y);
+    return kScriptPassed;
+  }
   int operator()(const UnloadCommand&) {
+    runner.held_.reset();
     host.unload();
     return kScriptPassed;
   }

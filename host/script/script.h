@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/panel/panel_host.h"
+#include "host/panel/pointer.h"
 #include "host/script/script_commands.h"
 #include "host/script/trace.h"
 
@@ -95,6 +97,8 @@ class ScriptRunner {
   bool failed_ = false;
   std::string picture_dir_;
   PictureWriter* pictures_ = nullptr;
+  // The area a `press` line holds; its `move` lines drag it.
+  std::optional<HeldArea> held_;
 };
 
 }  // namespace panelhost

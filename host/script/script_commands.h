@@ -69,6 +69,19 @@ struct WheelCommand {
   bool up;
 };
 
+// The left button pressed on a gauge and held there (its press call made),
+// then moved while held (a drag call to the pressed area), with ticks between
+// if the script has them: a hand at the live panel, as `drag` cannot say.
+struct PressCommand {
+  std::string gauge;
+  int32_t x, y;
+};
+
+struct MoveCommand {
+  std::string gauge;
+  int32_t x, y;
+};
+
 struct UnloadCommand {};
 
 struct ModelCommand {
@@ -127,7 +140,8 @@ struct RenderCommand {
 using CommandBody =
     std::variant<ModuleCommand, GaugeCommand, SetCommand, SetiCommand, CalcCommand, TickCommand,
                  ClickCommand, DragCommand, HoldCommand, WheelCommand, UnloadCommand, ModelCommand,
-                 PrintCommand, ExpectCommand, RenderCommand, ModelSettingCommand, ReleaseCommand>;
+                 PrintCommand, ExpectCommand, RenderCommand, ModelSettingCommand, ReleaseCommand,
+                 PressCommand, MoveCommand>;
 
 struct ScriptCommand {
   int line = 0;

@@ -173,6 +173,14 @@ std::string parse_wheel(const Words& w, CommandBody& out) {
   return "";
 }
 
+template <typename Command>
+std::string parse_gauge_point(const Words& w, CommandBody& out) {
+  Command c{w[1].text, 0, 0};
+  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
+  out = c;
+  return "";
+}
+
 std::string parse_unload(const Words&, CommandBody& out) {
   out = UnloadCommand{};
   return "";
@@ -374,6 +382,8 @@ constexpr CommandSpec kCommands[] = {
     {"drag", 5, 6, true, parse_drag},
     {"hold", 4, 4, true, parse_hold},
     {"wheel", 4, 4, true, parse_wheel},
+    {"press", 3, 3, true, parse_gauge_point<PressCommand>},
+    {"move", 3, 3, true, parse_gauge_point<MoveCommand>},
     {"unload", 0, 0, true, parse_unload},
     {"model", 1, 4, false, parse_model},
     {"print", 1, 2, false, parse_print},

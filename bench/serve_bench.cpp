@@ -1,0 +1,244 @@
+// The live panel under load: `panelhost serve` on the example panel with two
+// pages open (WebSocket clients that take every message, as the page does)
+// during a left engine start. Prints the ticks held per second against the
+// 18 a second asked for, the bytes sent per tick to a page, and the time from
+// a mouse press on the power lever to its changed picture arriving.
+//
+//   serve_bench [SECONDS]   (default 6)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+constexpr const char* kPort = "18499";
+
+std::string request(const std::string& method, const std::string& target, const std::string& body = "") {
+  net::io_context ioc;
+  tcp::resolver resolver(ioc);
+  beast::tcp_stream stream(ioc);
+  stream.connect(resolver.resolve("127.0.0.1", kPort));
+  http::request<http::string_body> req{method == "POST" ? http::verb::post : http::verb::get, target, 11};
+  req.set(http::field::host, std::string("127.0.0.1:") + kPort);
+  req.body() = body;
+  req.prepare_payload();
+  http::write(stream, req);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> res;
+  http::read(stream, buffer, res);
+  return res.body();
+}
+
+struct Page {
+  net::io_context ioc;
+  websocket::stream<tcp::socket> ws{ioc};
+  uint64_t bytes = 0;
+  void open() {
+    tcp::resolver resolver(ioc);
+    net::connect(ws.next_layer(), resolver.resolve("127.0.0.1", kPort));
+    ws.handshake(std::string("127.0.0.1:") + kPort, "/ws");
+  }
+  // Waits up to `ms` for a message; true when one was read.
+  bool wait(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (beast::get_lowest_layer(ws).available() == 0) {
+      if (Clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
+  // Reads one message; true for a picture, with the gauge's id.
+  bool read(uint32_t& id, std::string& text) {
+    beast::flat_buffer buffer;
+    ws.read(buffer);
+    bytes += buffer.size();
+    if (ws.got_text()) {
+      text = beast::buffers_to_string(buffer.data());
+      return false;
+    }
+    const auto* p = static_cast<const unsigned char*>(buffer.data().data());
+    id = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return true;
+  }
+};
+
+uint64_t tick_now() {
+  return nlohmann::json::parse(request("GET", "/api/layout"))["state"]["tick"].get<uint64_t>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 6.0;
+  const pid_t server = fork();
+  if (server == 0) {
+    execl(PANELHOST, PANELHOST, "--modules", PANEL_MODULES_DIR, "--root", PANEL_SIM_ROOT, "serve",
+          "--panel", PANEL_EXAMPLES_DIR "/panel.cfg", "--port", kPort, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100; ++i) {
+    try {
+      tick_now();
+      break;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  int status = 0;
+  try {
+    // A second page that only takes what it is sent.
+    Page other;
+    other.open();
+    std::thread drain([&] {
+      uint32_t id;
+      std::string text;
+      try {
+        for (;;) other.read(id, text);
+      } catch (const std::exception&) {
+      }
+    });
+    Page page;
+    page.open();
+    uint32_t id = 0;
+    std::string text;
+    int throttle = -1;
+    while (throttle < 0) {
+      if (page.read(id, text)) continue;
+      const auto hello = nlohmann::json::parse(text);
+      if (hello["type"] != "hello") continue;
+      for (const auto& g : hello["layout"]["gauges"]) {
+        if (g["name"] == "Vintra Throttle") throttle = g["id"].get<int>();
+      }
+    }
+    // A panel left alone first: nothing touched for two seconds.
+    auto take_for = [&](double secs) {
+      const auto until = Clock::now() + std::chrono::duration<double>(secs);
+      while (Clock::now() < until) {
+        if (page.wait(2)) page.read(id, text);
+      }
+    };
+    take_for(5.0);  // past the start-up: the annunciator's hold, the model settling
+    const uint64_t steady_bytes0 = page.bytes;
+    const uint64_t steady_tick0 = tick_now();
+    take_for(2.0);
+    const uint64_t steady_ticks = tick_now() - steady_tick0;
+    const double steady_bytes = static_cast<double>(page.bytes - steady_bytes0);
+
+    // The left engine start of examples/engine_start.scn, run live.
+    request("POST", "/api/script",
+            "set 148 7000\nset 183 7000\nset 566 1\nset 576 1\nset 13 1\nset 364 1\nset 895 1\n"
+            "set 896 1\nset 658 1\nset 769 1\nset 130 164\nset 631 518.67\nset 624 8\nset 563 1\n"
+            "set 639 1\nset 700 150\nset 401 1\nset 131 1\n");
+    const uint64_t bytes0 = page.bytes;
+    const uint64_t tick0 = tick_now();
+    const auto t0 = Clock::now();
+    std::vector<double> latency_ms;
+    int step = 0;
+    auto next_press = t0;
+    while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
+      if (Clock::now() >= next_press) {
+        // The engine spooling up on the way: Ng, ITT and propeller RPM rise.
+        request("POST", "/api/token/624", "{\"value\":" + std::to_string(8 + step % 60) + "}");
+        const int y = step % 2 ? 0 : 200;
+        const std::string press = "{\"type\":\"press\",\"gauge\":" + std::to_string(throttle) +
+                                  ",\"x\":40,\"y\":" + std::to_string(y) + "}";
+        const auto sent = Clock::now();
+        page.ws.text(true);
+        page.ws.write(net::buffer(press));
+        page.ws.write(net::buffer(std::string("{\"type\":\"release\"}")));
+        bool arrived = false;
+        while (!arrived && page.wait(2000)) {
+          arrived = page.read(id, text) && static_cast<int>(id) == throttle;
+        }
+        if (arrived) {
+          latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        }
+        ++step;
+        next_press = Clock::now() + std::chrono::milliseconds(250);
+      }
+      // Between presses the page takes what it is sent.
+      if (page.wait(5)) page.read(id, text);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+    const uint64_t ticks = tick_now() - tick0;
+    const uint64_t engine_bytes = page.bytes - bytes0;
+
+    // Five gauges changing every tick (both propeller RPM dials, both fuel
+    // flow dials, left torque), at 4x so that the server's record of its
+    // last 256 timer calls holds only these: each call is the tick, the five
+    // pictures drawn and encoded, and everything queued for both pages.
+    request("POST", "/api/control", "{\"speed\":4}");
+    std::thread reader([&] {
+      try {
+        take_for(4.5);
+      } catch (const std::exception&) {
+      }
+    });
+    for (int i = 0; Clock::now() - t0 < std::chrono::duration<double>(elapsed + 4.2); ++i) {
+      const int v = 100 + (i * 37) % 1900;
+      request("POST", "/api/script",
+              "set 769 1\nset 700 " + std::to_string(v) + "\nset 708 " + std::to_string(2000 - v) +
+                  "\nset 421 " + std::to_string(v / 4) + "\nset 460 " + std::to_string(v / 5) +
+                  "\nset 140 " + std::to_string(v / 2) + "\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    }
+    reader.join();
+    const auto stats = nlohmann::json::parse(request("GET", "/api/stats"));
+    request("POST", "/api/control", "{\"speed\":1}");
+    std::sort(latency_ms.begin(), latency_ms.end());
+    const double rate = ticks / elapsed;
+    std::printf("live panel, two pages open\n");
+    std::printf("%-40s %9.0f B    (%llu ticks untouched)\n", "panel left alone: bytes to a page a tick",
+                steady_bytes / std::max<uint64_t>(1, steady_ticks),
+                static_cast<unsigned long long>(steady_ticks));
+    std::printf("%.1f s of a left engine start:\n", elapsed);
+    std::printf("%-40s %9.2f /s   %-24s %9.2f /s   ratio %5.3f\n", "ticks held", rate, "asked for", 18.0,
+                rate / 18.0);
+    std::printf("%-40s %9.0f B    (%llu bytes over %llu ticks)\n", "bytes sent to a page per tick",
+                static_cast<double>(engine_bytes) / std::max<uint64_t>(1, ticks),
+                static_cast<unsigned long long>(engine_bytes),
+                static_cast<unsigned long long>(ticks));
+    if (!latency_ms.empty()) {
+      const double median = latency_ms[latency_ms.size() / 2];
+      const double worst = latency_ms.back();
+      std::printf("%-40s %9.3f ms   %-24s %9.3f ms   ratio %5.3f (worst %.3f ms, %zu presses)\n",
+                  "press to changed picture (median)", median, "a tick period", 1000.0 / 18,
+                  median / (1000.0 / 18), worst, latency_ms.size());
+    }
+    const double work = stats["timer_us_median"].get<double>() / 1000;
+    const double worst = stats["timer_us_max"].get<double>() / 1000;
+    std::printf("%-40s %9.3f ms   %-24s %9.3f ms   ratio %5.3f (worst %.3f ms)\n",
+                "tick with 5 changed gauges (median)", work, "a tick period", 1000.0 / 18,
+                work / (1000.0 / 18), worst);
+    page.ws.next_layer().close();
+    other.ws.next_layer().close();
+    drain.join();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "serve_bench: %s\n", e.what());
+    status = 1;
+  }
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  return status;
+}

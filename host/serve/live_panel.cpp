@@ -1,0 +1,710 @@
+#include "host/serve/live_panel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include "host/script/script.h"
+#include "host/serve/png_encode.h"
+
+namespace panelhost::serve {
+namespace {
+
+// The integer of a JSON number that is whole and fits, for coordinates and
+// token values.
+template <typename Int>
+bool whole(const Json& j, Int& out) {
+  if (j.is_number_integer()) {
+    if (j.is_number_unsigned()) {
+      const uint64_t v = j.get<uint64_t>();
+      if (v > static_cast<uint64_t>(std::numeric_limits<Int>::max())) return false;
+      out = static_cast<Int>(v);
+      return true;
+    }
+    const int64_t v = j.get<int64_t>();
+    if (v < static_cast<int64_t>(std::numeric_limits<Int>::min()) ||
+        (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<Int>::max()))) {
+      return false;
+    }
+    out = static_cast<Int>(v);
+    return true;
+  }
+  return false;
+}
+
+template <typename Int>
+bool parse_whole(std::string_view text, Int& out) {
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
+}
+
+// A number as a script writes it, read back to the same double.
+std::string script_number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A query parameter's value, percent-decoded ('+' is a blank).
+std::optional<std::string> query_value(std::string_view query, std::string_view key) {
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    const std::size_t eq = pair.find('=');
+    if (pair.substr(0, eq) != key) continue;
+    const std::string_view raw = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '+') {
+        value += ' ';
+      } else if (raw[i] == '%' && i + 2 < raw.size() + 0 && hex_digit(raw[i + 1]) >= 0 &&
+                 hex_digit(raw[i + 2]) >= 0) {
+        value += static_cast<char>(hex_digit(raw[i + 1]) * 16 + hex_digit(raw[i + 2]));
+        i += 2;
+      } else {
+        value += raw[i];
+      }
+    }
+    return value;
+  }
+  return std::nullopt;
+}
+
+// Records as the page and the API give them: each with its sequence number.
+std::string records_json(const std::vector<const TraceEntry*>& entries) {
+  std::string out = "[";
+  for (const TraceEntry* e : entries) {
+    if (out.size() > 1) out += ',';
+    out += "{\"seq\":" + std::to_string(e->seq);
+    if (e->line.size() > 2) out += "," + e->line.substr(1);
+    else out += "}";
+  }
+  out += "]";
+  return out;
+}
+
+Json records_value(const std::vector<const TraceEntry*>& entries) {
+  return Json::parse(records_json(entries), nullptr, false);
+}
+
+}  // namespace
+
+const char* css_cursor(int32_t cursor) {
+  switch (cursor) {
+    case panel::kCursorUpArrow:
+      return "n-resize";
+    case panel::kCursorDownArrow:
+      return "s-resize";
+    case panel::kCursorHand:
+      return "pointer";
+    case panel::kCursorCrosshair:
+      return "crosshair";
+    default:
+      return "default";
+  }
+}
+
+LivePanel::LivePanel(Host& host, const PanelConfig& config, PageSink& sink)
+    : host_(host), config_(config), sink_(sink), log_stream_(log_), trace_(host, log_stream_),
+      layout_(bitmaps_, &config) {}
+
+LivePanel::~LivePanel() { finish(); }
+
+bool LivePanel::record_to(const std::string& file, std::string& error) {
+  recording_.open(file, std::ios::out | std::ios::trunc);
+  if (!recording_) {
+    error = "cannot write the recording " + file;
+    return false;
+  }
+  recording_ << "# A session at the live panel (panelhost serve); replay it with panelhost script.\n";
+  recording_.flush();
+  return true;
+}
+
+bool LivePanel::start(const std::string& script_text, std::string& error) {
+  // Placed one by one, the events of each placement traced before the next,
+  // as a script's `gauge` lines place them.
+  try {
+    for (std::size_t w = 0; w < config_.windows.size(); ++w) {
+      for (const PanelGaugeEntry& entry : config_.windows[w].gauges) {
+        const std::string name = entry.module + "!" + entry.gauge;
+        host_.place(name, Placement{.window = static_cast<int>(w), .x = entry.x, .y = entry.y,
+                                    .width = entry.width, .height = entry.height});
+        flush_trace();
+        record("gauge " + quoted(name));
+      }
+    }
+  } catch (const HostError& e) {
+    error = e.what();
+    return false;
+  }
+  if (!script_text.empty()) {
+    const Json result = run_script(script_text);
+    if (result["status"] == kScriptMalformed) {
+      error = result["error"].get<std::string>();
+      return false;
+    }
+  }
+  rebuild();
+  return true;
+}
+
+void LivePanel::finish() {
+  if (finished_) return;
+  finished_ = true;
+  release();
+  record_pending_ticks();
+  host_.unload();
+  flush_trace();
+  if (recording_.is_open()) recording_.close();
+}
+
+// ---- Ticks and pictures --------------------------------------------------------
+
+void LivePanel::on_timer() {
+  const auto start = std::chrono::steady_clock::now();
+  if (!paused_) run_tick();
+  publish();
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  timer_us_[timer_calls_++ % timer_us_.size()] = static_cast<uint32_t>(us.count());
+}
+
+void LivePanel::run_tick() {
+  host_.tick();
+  if (held_ && held_->area.repeats) {
+    // A held button takes its repeat call after every tick, as `hold` does;
+    // those ticks are the hold's.
+    ++held_->ticks;
+    repeat_held(host_, held_->area, held_->x, held_->y);
+  } else {
+    ++pending_ticks_;
+  }
+  flush_trace();
+}
+
+void LivePanel::flush_trace() { trace_.flush_events(); }
+
+bool LivePanel::gauges_changed() const {
+  if (gauges_.size() != host_.gauges().size()) return true;
+  for (std::size_t i = 0; i < gauges_.size(); ++i) {
+    if (gauges_[i].gauge != host_.gauges()[i].get()) return true;
+  }
+  return false;
+}
+
+void LivePanel::rebuild() {
+  layout_.lay_out_for(host_);
+  gauges_.clear();
+  for (const PanelRenderer::Slot& slot : layout_.slots()) {
+    PlacedGauge* gauge = nullptr;
+    for (const auto& owned : host_.gauges()) {
+      if (owned.get() == slot.gauge) gauge = owned.get();
+    }
+    LiveGauge live{.gauge = gauge,
+                   .painter = std::make_unique<GaugePainter>(
+                       static_cast<int>(std::lround(slot.width)),
+                       static_cast<int>(std::lround(slot.height)), gauge->size.width,
+                       gauge->size.height),
+                   .elements = {},
+                   .dirty = true,
+                   .picture = nullptr};
+    gauges_.push_back(std::move(live));
+  }
+  held_.reset();
+  layout_changed_ = true;
+}
+
+bool LivePanel::snapshot(LiveGauge& live) {
+  bool changed = false;
+  const std::vector<ElementState>& states = live.gauge->elements;
+  if (live.elements.size() != states.size()) {
+    live.elements.resize(states.size());
+    for (ElementSnapshot& s : live.elements) s.text.reserve(Host::kTextCapacity);
+    changed = true;
+  }
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    const ElementState& now = states[i];
+    const panel::Element& e = *now.element;
+    ElementSnapshot& was = live.elements[i];
+    const std::string_view text =
+        e.text && e.text_capacity ? std::string_view(e.text, strnlen(e.text, e.text_capacity))
+                                  : std::string_view{};
+    // Compared bit for bit, so a NaN that stays NaN is no change.
+    const bool same = std::memcmp(&was.value, &now.value, sizeof(double)) == 0 &&
+                      std::memcmp(&was.value_y, &now.value_y, sizeof(double)) == 0 &&
+                      std::memcmp(&was.value_rotation, &now.value_rotation, sizeof(double)) == 0 &&
+                      was.draw_flags == e.draw_flags && was.x == e.position.x &&
+                      was.y == e.position.y && was.text == text;
+    if (same) continue;
+    changed = true;
+    was.value = now.value;
+    was.value_y = now.value_y;
+    was.value_rotation = now.value_rotation;
+    was.draw_flags = e.draw_flags;
+    was.x = e.position.x;
+    was.y = e.position.y;
+    was.text.assign(text);
+  }
+  return changed;
+}
+
+std::shared_ptr<const std::string> LivePanel::picture_message(LiveGauge& live) {
+  const Image& picture = live.painter->paint(*live.gauge, bitmaps_, RenderOptions{.night = night_});
+  png_.clear();
+  // Header: the gauge's id and the tick, 32-bit little-endian each.
+  const uint32_t id = static_cast<uint32_t>(&live - gauges_.data());
+  const uint32_t tick = static_cast<uint32_t>(host_.ticks());
+  for (uint32_t word : {id, tick}) {
+    for (int b = 0; b < 4; ++b) png_.push_back(static_cast<uint8_t>(word >> (8 * b)));
+  }
+  if (!encode_png(picture, png_, png_row_)) return nullptr;
+  return std::make_shared<const std::string>(png_.begin(), png_.end());
+}
+
+void LivePanel::publish() {
+  if (gauges_changed()) rebuild();
+  if (layout_changed_) {
+    layout_changed_ = false;
+    for (auto& message : welcome()) {
+      if (message->front() == '{') sink_.send_text(message);
+      else sink_.send_binary(message);
+    }
+    return;
+  }
+  if (log_.last_seq() > published_seq_) {
+    const auto message = std::make_shared<const std::string>(
+        "{\"type\":\"trace\",\"records\":" + records_json(log_.since(published_seq_)) + "}");
+    published_seq_ = log_.last_seq();
+    bytes_published_ += message->size();
+    sink_.send_text(message);
+  }
+  if (state_changed_) {
+    state_changed_ = false;
+    auto message = std::make_shared<const std::string>(state().dump());
+    bytes_published_ += message->size();
+    sink_.send_text(message);
+  }
+  for (LiveGauge& live : gauges_) {
+    const bool changed = snapshot(live);
+    if (!changed && !live.dirty) continue;
+    live.dirty = false;
+    live.picture = picture_message(live);
+    if (live.picture == nullptr) continue;
+    bytes_published_ += live.picture->size();
+    sink_.send_binary(live.picture);
+  }
+}
+
+std::vector<std::shared_ptr<const std::string>> LivePanel::welcome() {
+  std::vector<std::shared_ptr<const std::string>> messages;
+  Json hello = {{"type", "hello"}, {"layout", layout()}, {"state", state()},
+                {"trace", log_.last_seq()}};
+  messages.push_back(std::make_shared<const std::string>(
+      hello.dump(-1, ' ', false, Json::error_handler_t::replace)));
+  for (LiveGauge& live : gauges_) {
+    if (live.picture == nullptr || live.dirty) {
+      snapshot(live);
+      live.dirty = false;
+      live.picture = picture_message(live);
+    }
+    if (live.picture) messages.push_back(live.picture);
+  }
+  return messages;
+}
+
+Json LivePanel::layout() const {
+  Json windows = Json::array();
+  for (const PanelRenderer::Frame& f : layout_.frames()) {
+    windows.push_back({{"title", utf8_from_windows1252(f.title)}, {"x", f.x}, {"y", f.y},
+                       {"width", f.width}, {"height", f.height}});
+  }
+  Json gauges = Json::array();
+  const auto& slots = layout_.slots();
+  for (std::size_t i = 0; i < gauges_.size() && i < slots.size(); ++i) {
+    const PlacedGauge& g = *gauges_[i].gauge;
+    gauges.push_back({{"id", i},
+                      {"name", g.name},
+                      {"module", g.module->name()},
+                      {"x", slots[i].x},
+                      {"y", slots[i].y},
+                      {"width", gauges_[i].painter ? std::lround(slots[i].width) : 0},
+                      {"height", std::lround(slots[i].height)},
+                      {"bitmap_width", g.size.width},
+                      {"bitmap_height", g.size.height}});
+  }
+  return {{"width", layout_.width()}, {"height", layout_.height()}, {"windows", windows},
+          {"gauges", gauges}};
+}
+
+Json LivePanel::state() const {
+  return {{"type", "state"}, {"paused", paused_}, {"speed", speed_}, {"night", night_},
+          {"tick", host_.ticks()}, {"held", held_.has_value()}};
+}
+
+// ---- Recording --------------------------------------------------------------------
+
+void LivePanel::record(const std::string& line) {
+  if (!recording_.is_open()) return;
+  recording_ << line << '\n';
+  recording_.flush();
+}
+
+void LivePanel::record_pending_ticks() {
+  if (pending_ticks_ == 0) return;
+  record(pending_ticks_ == 1 ? "tick" : "tick " + std::to_string(pending_ticks_));
+  pending_ticks_ = 0;
+}
+
+std::string LivePanel::reference(const PlacedGauge& gauge) const {
+  return quoted(gauge.module->name() + "!" + gauge.name);
+}
+
+void LivePanel::release() {
+  if (!held_) return;
+  if (held_->area.repeats) {
+    record("hold " + reference(*held_->area.gauge) + " " + std::to_string(held_->x) + " " +
+           std::to_string(held_->y) + " " + std::to_string(held_->ticks));
+    flush_trace();
+  }
+  held_.reset();
+  state_changed_ = true;
+}
+
+// ---- Messages from the pages ---------------------------------------------------------
+
+Json LivePanel::error(std::string message) const {
+  return {{"type", "error"}, {"message", std::move(message)}};
+}
+
+LivePanel::LiveGauge* LivePanel::gauge_of(const Json& message, std::string& error) {
+  const auto it = message.find("gauge");
+  if (it == message.end()) {
+    error = "the message names no gauge";
+    return nullptr;
+  }
+  std::size_t id = 0;
+  if (whole(*it, id)) {
+    if (id < gauges_.size()) return &gauges_[id];
+    error = "no gauge " + std::to_string(id) + " is placed";
+    return nullptr;
+  }
+  if (it->is_string()) {
+    const PlacedGauge* g = host_.find_gauge(it->get<std::string>());
+    for (LiveGauge& live : gauges_) {
+      if (live.gauge == g && g != nullptr) return &live;
+    }
+    error = "no gauge '" + it->get<std::string>() + "' is placed";
+    return nullptr;
+  }
+  error = "gauge must be a name or a number";
+  return nullptr;
+}
+
+PageReply LivePanel::on_page_message(std::string_view text) {
+  PageReply reply;
+  if (text.size() > kMaxPageMessage) {
+    reply.message = error("message too long: " + std::to_string(text.size()) + " bytes, at most " +
+                          std::to_string(kMaxPageMessage));
+    return reply;
+  }
+  const Json message = Json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object() || !message.contains("type") ||
+      !message["type"].is_string()) {
+    reply.message = error("not a message: a JSON object with a \"type\" is expected");
+    return reply;
+  }
+  const std::string type = message["type"].get<std::string>();
+  auto point = [&](int32_t& x, int32_t& y) {
+    return message.contains("x") && message.contains("y") && whole(message["x"], x) &&
+           whole(message["y"], y);
+  };
+  const bool held_by_repeat = held_ && held_->area.repeats;
+  std::string problem;
+  int32_t x = 0, y = 0;
+
+  if (type == "press" || type == "wheel") {
+    LiveGauge* live = gauge_of(message, problem);
+    if (live == nullptr) {
+      reply.message = error(problem);
+      return reply;
+    }
+    if (!point(x, y)) {
+      reply.message = error("x and y must be whole pixels");
+      return reply;
+    }
+    if (held_by_repeat) {
+      reply.message = error("a button is held down on the panel; release it first");
+      return reply;
+    }
+    record_pending_ticks();
+    if (type == "wheel") {
+      const bool up = message.value("up", false);
+      host_.wheel(*live->gauge, x, y, up);
+      record("wheel " + reference(*live->gauge) + " " + std::to_string(x) + " " +
+             std::to_string(y) + (up ? " up" : " down"));
+    } else {
+      held_.reset();
+      std::optional<HeldArea> area = press_area(host_, *live->gauge, x, y);
+      if (area) {
+        held_ = Held{.area = *area, .x = x, .y = y, .ticks = 0, .page = current_page_};
+        if (!area->repeats) {
+          record("press " + reference(*live->gauge) + " " + std::to_string(x) + " " +
+                 std::to_string(y));
+        }
+      }
+      state_changed_ = true;
+    }
+    flush_trace();
+    reply.changed = true;
+    return reply;
+  }
+  if (type == "move") {
+    if (!point(x, y)) {
+      reply.message = error("x and y must be whole pixels");
+      return reply;
+    }
+    if (held_ && !held_->area.repeats && held_->page == current_page_) {
+      record_pending_ticks();
+      move_held(host_, held_->area, x, y);
+      record("move " + reference(*held_->area.gauge) + " " + std::to_string(x) + " " +
+             std::to_string(y));
+      flush_trace();
+      reply.changed = true;
+    }
+    return reply;
+  }
+  if (type == "release") {
+    if (held_ && held_->page == current_page_) release();
+    reply.changed = true;
+    return reply;
+  }
+  if (type == "hover") {
+    LiveGauge* live = gauge_of(message, problem);
+    if (live == nullptr || !point(x, y)) {
+      reply.message = error(live ? "x and y must be whole pixels" : problem);
+      return reply;
+    }
+    PlacedGauge& g = *live->gauge;
+    const MouseNode* area = area_at(g, x, y, panel::MouseKind::Child);
+    Json hover = {{"type", "hover"}, {"gauge", live - gauges_.data()},
+                  {"cursor", css_cursor(area ? area->rect->cursor : panel::kCursorNone)},
+                  {"tooltip", nullptr}};
+    if (const MouseNode* tip = area_at(g, x, y, panel::MouseKind::Tooltip)) {
+      // Host::tooltips formats the formatted tooltips in list order.
+      std::size_t k = 0;
+      for (const MouseNode& node : g.mouse.nodes()) {
+        if (&node == tip) break;
+        if (node.rect->kind == panel::MouseKind::Tooltip &&
+            node.rect->event_id == panel::kTooltipFormatted) {
+          ++k;
+        }
+      }
+      if (tip->rect->event_id == panel::kTooltipFormatted) {
+        const std::vector<std::string> texts = host_.tooltips(g);
+        if (k < texts.size()) hover["tooltip"] = utf8_from_windows1252(texts[k]);
+      }
+    }
+    reply.message = std::move(hover);
+    return reply;
+  }
+  if (type == "token") {
+    ApiResponse r = api("POST", "/api/token/" + (message.contains("token")
+                                                     ? message["token"].dump()
+                                                     : std::string("none")),
+                        message.dump());
+    if (r.status != 200) reply.message = error(r.body.value("error", "cannot set the token"));
+    else reply.message = r.body;
+    reply.changed = true;
+    return reply;
+  }
+  if (type == "control") {
+    ApiResponse r = api("POST", "/api/control", message.dump());
+    if (r.status != 200) reply.message = error(r.body.value("error", "bad control"));
+    reply.changed = true;
+    return reply;
+  }
+  reply.message = error("unknown message type '" + type + "'");
+  return reply;
+}
+
+void LivePanel::on_page_closed(const void* page) {
+  if (held_ && held_->page == page) {
+    release();
+    publish();
+  }
+}
+
+// ---- Scripts ---------------------------------------------------------------------------
+
+Json LivePanel::run_script(std::string_view text) {
+  std::vector<ScriptCommand> commands;
+  std::string problem;
+  std::ostringstream errors;
+  ScriptRunner runner(host_, log_stream_, errors);
+  {
+    std::istringstream in{std::string(text)};
+    if (!parse_script(in, commands, problem)) {
+      return {{"status", kScriptMalformed}, {"error", problem}, {"trace", Json::array()}};
+    }
+  }
+  if (held_ && held_->area.repeats) {
+    return {{"status", kScriptMalformed},
+            {"error", "a button is held down on the panel; release it first"},
+            {"trace", Json::array()}};
+  }
+  // The new runner's trace starts where the panel's has got to.
+  log_stream_.set_discard(true);
+  runner.trace().flush_events();
+  log_stream_.set_discard(false);
+  record_pending_ticks();
+  const uint64_t before = log_.last_seq();
+  const int status = runner.run(commands);
+  runner.trace().flush_events();
+  log_stream_.set_discard(true);
+  flush_trace();
+  log_stream_.set_discard(false);
+  // The panel's writer listens again: records are traced as they happen.
+  host_.set_listener(&trace_);
+  // A script may unload the panel or place more gauges: the pages get the
+  // new layout, and a held button is let go.
+  if (gauges_changed()) rebuild();
+
+  // Recorded as far as it ran: a line that stopped the script ran nothing.
+  std::string message = errors.str();
+  int stopped_at = std::numeric_limits<int>::max();
+  if (status == kScriptMalformed && message.rfind("line ", 0) == 0) {
+    parse_whole(std::string_view(message).substr(5, message.find(':') - 5), stopped_at);
+  }
+  std::istringstream again{std::string(text)};
+  std::string line;
+  for (int number = 1; std::getline(again, line) && number < stopped_at; ++number) record(line);
+
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  Json result = {{"status", status}, {"trace", records_value(log_.since(before))}};
+  if (!message.empty()) result["error"] = message;
+  return result;
+}
+
+// ---- The JSON API ---------------------------------------------------------------------
+
+ApiResponse LivePanel::api(std::string_view method, std::string_view target, std::string_view body) {
+  const std::size_t q = target.find('?');
+  const std::string_view path = target.substr(0, q);
+  const std::string_view query = q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
+  auto fail = [](int status, std::string message) {
+    return ApiResponse{status, Json{{"error", std::move(message)}}};
+  };
+  const bool get = method == "GET";
+  const bool post = method == "POST";
+
+  if (path == "/api/gauges" && get) {
+    Json all = Json::array();
+    for (const auto& g : host_.gauges()) all.push_back(gauge_record(host_, *g));
+    return {200, all};
+  }
+  if (path == "/api/gauge" && get) {
+    const std::optional<std::string> name = query_value(query, "name");
+    if (!name) return fail(400, "name the gauge: /api/gauge?name=NAME");
+    PlacedGauge* g = host_.find_gauge(*name);
+    if (g == nullptr) return fail(404, "no gauge '" + *name + "' is placed");
+    return {200, gauge_record(host_, *g)};
+  }
+  if (path.starts_with("/api/token/") && (get || post)) {
+    uint32_t token = 0;
+    if (!parse_whole(path.substr(11), token)) {
+      return fail(400, "a token is a whole number: " + std::string(path.substr(11)));
+    }
+    if (post) {
+      if (body.size() > kMaxPageMessage) return fail(413, "body too long");
+      const Json j = Json::parse(body, nullptr, false);
+      if (!j.is_object() || (j.contains("value") == j.contains("int"))) {
+        return fail(400, "expected {\"value\": NUMBER} or {\"int\": INTEGER}");
+      }
+      if (held_ && held_->area.repeats) {
+        return fail(409, "a button is held down on the panel; release it first");
+      }
+      if (j.contains("value")) {
+        if (!j["value"].is_number()) return fail(400, "value must be a number");
+        const double v = j["value"].get<double>();
+        record_pending_ticks();
+        host_.sim().set_float(token, v);
+        record("set " + std::to_string(token) + " " + script_number(v));
+      } else {
+        int32_t v = 0;
+        if (!whole(j["int"], v)) return fail(400, "int must be a 32-bit integer");
+        record_pending_ticks();
+        host_.sim().set_int32(token, v);
+        record("seti " + std::to_string(token) + " " + std::to_string(v));
+      }
+    }
+    return {200, token_record(host_, token)};
+  }
+  if (path == "/api/script" && post) {
+    if (body.size() > kMaxScript) return fail(413, "script too long");
+    Json result = run_script(body);
+    const int status = result["status"].get<int>();
+    return {status == kScriptMalformed ? 400 : 200, std::move(result)};
+  }
+  if (path == "/api/trace" && get) {
+    uint64_t since = 0;
+    if (const auto s = query_value(query, "since"); s && !parse_whole(std::string_view(*s), since)) {
+      return fail(400, "since is a sequence number");
+    }
+    return {200, Json{{"first", log_.first_kept()}, {"last", log_.last_seq()},
+                      {"records", records_value(log_.since(since))}}};
+  }
+  if (path == "/api/stats" && get) {
+    const std::size_t n = std::min<uint64_t>(timer_calls_, timer_us_.size());
+    std::array<uint32_t, 256> sorted = timer_us_;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
+    return {200, Json{{"ticks", host_.ticks()},
+                      {"bytes_sent", bytes_published_},
+                      {"timer_calls", timer_calls_},
+                      {"timer_us_median", n ? sorted[n / 2] : 0},
+                      {"timer_us_max", n ? sorted[n - 1] : 0}}};
+  }
+  if (path == "/api/layout" && get) return {200, Json{{"layout", layout()}, {"state", state()}}};
+  if (path == "/api/control" && post) {
+    const Json j = Json::parse(body, nullptr, false);
+    if (!j.is_object()) return fail(400, "expected a JSON object");
+    if (j.contains("pause")) {
+      if (!j["pause"].is_boolean()) return fail(400, "pause is true or false");
+      paused_ = j["pause"].get<bool>();
+      if (paused_) record_pending_ticks();
+    }
+    if (j.contains("speed")) {
+      if (j["speed"] != 1 && j["speed"] != 4) return fail(400, "speed is 1 or 4");
+      speed_ = j["speed"].get<int>();
+    }
+    if (j.contains("night")) {
+      if (!j["night"].is_boolean()) return fail(400, "night is true or false");
+      night_ = j["night"].get<bool>();
+      for (LiveGauge& live : gauges_) live.dirty = true;
+    }
+    if (j.value("step", false) && paused_) {
+      run_tick();
+      record_pending_ticks();
+    }
+    state_changed_ = true;
+    publish();
+    return {200, state()};
+  }
+  return fail(404, "no such request: " + std::string(method) + " " + std::string(path));
+}
+
+}  // namespace panelhost::serve

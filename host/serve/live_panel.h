@@ -1,0 +1,160 @@
+// The live panel behind `panelhost serve`: the host placed with a panel
+// configuration and worked by people at a web page. It runs the ticks, the
+// pointer, the token inspector and scripts; tells the pages what changed
+// (trace records and the pictures of changed gauges); answers the JSON API;
+// and writes what the people did as a scenario script when recording.
+//
+// Everything here runs on the server's one thread, as the host requires.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/panel/panel_config.h"
+#include "host/panel/panel_host.h"
+#include "host/panel/pointer.h"
+#include "host/render/render.h"
+#include "host/script/trace.h"
+#include "host/serve/trace_log.h"
+
+namespace panelhost::serve {
+
+// Where the live panel sends what the pages should see.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void send_text(std::shared_ptr<const std::string> message) = 0;
+  virtual void send_binary(std::shared_ptr<const std::string> message) = 0;
+};
+
+struct ApiResponse {
+  int status = 200;
+  Json body;
+};
+
+// What one page asked for and what it gets back, only to that page.
+struct PageReply {
+  std::optional<Json> message;  // a reply to the page that sent the message
+  bool changed = false;         // the panel changed: publish to every page
+};
+
+class LivePanel {
+ public:
+  // Largest message a page may send, bytes.
+  static constexpr std::size_t kMaxPageMessage = 16 * 1024;
+  // Largest script the API runs, bytes.
+  static constexpr std::size_t kMaxScript = 256 * 1024;
+
+  LivePanel(Host& host, const PanelConfig& config, PageSink& sink);
+  ~LivePanel();
+  LivePanel(const LivePanel&) = delete;
+  LivePanel& operator=(const LivePanel&) = delete;
+
+  // Places the panel's gauges and runs the set-up script, if any; false with
+  // a message when either fails.
+  bool start(const std::string& script_text, std::string& error);
+  // Writes the session as a scenario script from here on.
+  bool record_to(const std::string& file, std::string& error);
+  // The panel unloaded as the simulator unloads it on exit (stored files
+  // written), and the recording completed.
+  void finish();
+
+  // The tick timer's call: one tick unless paused, then what changed goes out.
+  void on_timer();
+  double tick_period_seconds() const { return speed_ == 4 ? 1.0 / 72 : 1.0 / 18; }
+
+  // A message from a page (JSON text).
+  PageReply on_page_message(std::string_view text);
+  // What a page gets when it connects: the layout, the state, every picture.
+  std::vector<std::shared_ptr<const std::string>> welcome();
+  // A page went away; a button it held is released.
+  void on_page_closed(const void* page);
+  void set_current_page(const void* page) { current_page_ = page; }
+
+  // The JSON API: method, target (path and query) and body.
+  ApiResponse api(std::string_view method, std::string_view target, std::string_view body);
+
+  // Sends the trace records and gauge pictures that changed since the last
+  // call to every page.
+  void publish();
+
+  uint64_t bytes_published() const { return bytes_published_; }
+  uint64_t ticks_run() const { return host_.ticks(); }
+  const TraceLog& trace() const { return log_; }
+
+ private:
+  struct ElementSnapshot {
+    double value = 0, value_y = 0, value_rotation = 0;
+    uint32_t draw_flags = 0;
+    int32_t x = 0, y = 0;
+    std::string text;
+  };
+  struct LiveGauge {
+    PlacedGauge* gauge;
+    std::unique_ptr<GaugePainter> painter;
+    std::vector<ElementSnapshot> elements;
+    bool dirty = true;
+    std::shared_ptr<const std::string> picture;  // the last one sent
+  };
+  struct Held {
+    HeldArea area;
+    int32_t x, y;
+    uint64_t ticks = 0;  // ticks while held, for a recorded hold
+    const void* page;
+  };
+
+  void rebuild();
+  bool gauges_changed() const;
+  bool snapshot(LiveGauge& live);
+  void run_tick();
+  void flush_trace();
+  Json layout() const;
+  Json state() const;
+  std::shared_ptr<const std::string> picture_message(LiveGauge& live);
+  LiveGauge* gauge_of(const Json& message, std::string& error);
+  Json run_script(std::string_view text);
+  Json error(std::string message) const;
+  void record(const std::string& line);
+  void record_pending_ticks();
+  std::string reference(const PlacedGauge& gauge) const;
+  void release();
+
+  Host& host_;
+  const PanelConfig& config_;
+  PageSink& sink_;
+  TraceLog log_;
+  TraceLogStream log_stream_;
+  TraceWriter trace_;
+  BitmapStore bitmaps_;
+  PanelRenderer layout_;
+  std::vector<LiveGauge> gauges_;
+  std::optional<Held> held_;
+  uint64_t published_seq_ = 0;
+  uint64_t bytes_published_ = 0;
+  bool paused_ = false;
+  int speed_ = 1;
+  bool night_ = false;
+  bool state_changed_ = false;
+  bool layout_changed_ = false;  // the pages need the layout and every picture again
+  const void* current_page_ = nullptr;
+  std::ofstream recording_;
+  uint64_t pending_ticks_ = 0;  // ticks not yet written to the recording
+  std::vector<uint8_t> png_;
+  std::vector<uint8_t> png_row_;
+  bool finished_ = false;
+  // How long the last timer calls took (the tick and sending what changed),
+  // microseconds, for /api/stats.
+  std::array<uint32_t, 256> timer_us_{};
+  uint64_t timer_calls_ = 0;
+};
+
+// A CSS cursor for a gauge area's cursor number.
+const char* css_cursor(int32_t cursor);
+
+}  // namespace panelhost::serve

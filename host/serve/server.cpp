@@ -1,0 +1,414 @@
+#include "host/serve/server.h"
+
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "host/panel/panel_config.h"
+#include "host/serve/live_panel.h"
+#include "host/serve/web_assets.h"
+
+namespace panelhost::serve {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+
+// A page that falls this many messages behind is disconnected rather than
+// kept in memory without end.
+constexpr std::size_t kMaxQueuedMessages = 1024;
+// Wave files served to the page are at most this large, bytes.
+constexpr std::uintmax_t kMaxSoundFile = 64u << 20;
+
+class Server;
+
+class PageSession : public std::enable_shared_from_this<PageSession> {
+ public:
+  PageSession(tcp::socket&& socket, Server& server) : ws_(std::move(socket)), server_(server) {}
+  void start(Request request);
+  void send(std::shared_ptr<const std::string> message, bool binary);
+  void close();
+
+ private:
+  void read();
+  void write_next();
+
+  websocket::stream<beast::tcp_stream> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
+  Server& server_;
+  bool open_ = false;
+};
+
+class Server : public PageSink {
+ public:
+  Server(net::io_context& ioc, Host& host, const PanelConfig& config)
+      : ioc_(ioc), acceptor_(ioc), timer_(ioc), signals_(ioc, SIGINT, SIGTERM),
+        live_(host, config, *this) {}
+
+  LivePanel& live() { return live_; }
+
+  bool listen(uint16_t port, std::string& error) {
+    beast::error_code ec;
+    const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), port);
+    acceptor_.open(endpoint.protocol(), ec);
+    if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+      error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
+      return false;
+    }
+    port_ = acceptor_.local_endpoint().port();
+    return true;
+  }
+  uint16_t port() const { return port_; }
+
+  void run() {
+    accept();
+    signals_.async_wait([this](beast::error_code, int) { stop(); });
+    next_tick_ = std::chrono::steady_clock::now();
+    schedule_tick();
+    ioc_.run();
+  }
+
+  void stop() {
+    beast::error_code ec;
+    acceptor_.close(ec);
+    timer_.cancel();
+    for (auto& page : pages_) {
+      if (auto p = page.lock()) p->close();
+    }
+    ioc_.stop();
+  }
+
+  // ---- PageSink ----
+  void send_text(std::shared_ptr<const std::string> message) override { broadcast(message, false); }
+  void send_binary(std::shared_ptr<const std::string> message) override { broadcast(message, true); }
+
+  void add_page(const std::shared_ptr<PageSession>& page) {
+    pages_.push_back(page);
+    for (auto& message : live_.welcome()) page->send(message, message->front() != '{');
+  }
+  void page_closed(PageSession* page) {
+    live_.on_page_closed(page);
+    std::erase_if(pages_, [page](const std::weak_ptr<PageSession>& p) {
+      auto locked = p.lock();
+      return !locked || locked.get() == page;
+    });
+  }
+  void page_message(PageSession& page, const std::string& text, bool binary) {
+    live_.set_current_page(&page);
+    PageReply reply;
+    if (binary) {
+      reply.message = Json{{"type", "error"}, {"message", "binary messages are not taken"}};
+    } else {
+      reply = live_.on_page_message(text);
+    }
+    live_.set_current_page(nullptr);
+    if (reply.message) {
+      page.send(std::make_shared<const std::string>(
+                    reply.message->dump(-1, ' ', false, Json::error_handler_t::replace)),
+                false);
+    }
+    if (reply.changed) live_.publish();
+  }
+
+  // Only requests addressed to this server by a page it served (or by a
+  // client that is not a browser page) are taken: another site open in the
+  // browser must not work the panel or run scripts on it.
+  bool allowed(const Request& request) const {
+    const std::string port = std::to_string(port_);
+    const std::string_view host = request[http::field::host];
+    if (host != "127.0.0.1:" + port && host != "localhost:" + port) return false;
+    const std::string_view origin = request[http::field::origin];
+    return origin.empty() || origin == "http://127.0.0.1:" + port ||
+           origin == "http://localhost:" + port;
+  }
+
+  Response handle(const Request& request) {
+    Response res{http::status::ok, request.version()};
+    res.set(http::field::server, "panelhost");
+    res.set(http::field::cache_control, "no-store");
+    res.keep_alive(request.keep_alive());
+    auto json = [&](int status, const Json& body) {
+      res.result(static_cast<http::status>(status));
+      res.set(http::field::content_type, "application/json");
+      res.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    const std::string_view target = request.target();
+    if (!allowed(request)) {
+      json(403, Json{{"error", "requests come from the panel's own page on 127.0.0.1"}});
+    } else if (target.starts_with("/api/")) {
+      const std::string_view method = request.method_string();
+      const ApiResponse r = live_.api(method, target, request.body());
+      json(r.status, r.body);
+      live_.publish();
+    } else if (target.starts_with("/sound/") && request.method() == http::verb::get) {
+      serve_sound(target.substr(7), res);
+    } else if (const WebAsset* asset = find_web_asset(target);
+               asset != nullptr && request.method() == http::verb::get) {
+      res.set(http::field::content_type, asset->content_type);
+      res.body() = std::string(asset->body);
+    } else {
+      json(404, Json{{"error", "not found: " + std::string(target)}});
+    }
+    res.prepare_payload();
+    return res;
+  }
+
+ private:
+  void accept() {
+    acceptor_.async_accept(ioc_, [this](beast::error_code ec, tcp::socket socket) {
+      if (ec) return;  // closed
+      socket.set_option(tcp::no_delay(true), ec);
+      std::make_shared<HttpSession>(std::move(socket), *this)->read();
+      accept();
+    });
+  }
+
+  void schedule_tick() {
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(live_.tick_period_seconds()));
+    next_tick_ += period;
+    const auto now = std::chrono::steady_clock::now();
+    // Behind by more than a few ticks (a long script, a stopped process):
+    // carry on from now rather than run the missed ticks in a burst.
+    if (now - next_tick_ > 4 * period) next_tick_ = now;
+    timer_.expires_at(next_tick_);
+    timer_.async_wait([this](beast::error_code ec) {
+      if (ec) return;
+      live_.on_timer();
+      schedule_tick();
+    });
+  }
+
+  void broadcast(const std::shared_ptr<const std::string>& message, bool binary) {
+    for (auto& page : pages_) {
+      if (auto p = page.lock()) p->send(message, binary);
+    }
+  }
+
+  // A wave file of the simulator's sound folder, by its bare name.
+  void serve_sound(std::string_view name, Response& res) {
+    const bool plain = !name.empty() && name.front() != '.' &&
+                       std::all_of(name.begin(), name.end(), [](char c) {
+                         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                                c == '-' || c == '.';
+                       });
+    auto lower = [](std::string s) {
+      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    std::optional<std::filesystem::path> found;
+    std::error_code ec;
+    if (plain && lower(std::string(name)).ends_with(".wav")) {
+      for (const auto& dir : std::filesystem::directory_iterator(".", ec)) {
+        if (lower(dir.path().filename().string()) != "sound" || !dir.is_directory(ec)) continue;
+        for (const auto& file : std::filesystem::directory_iterator(dir.path(), ec)) {
+          if (lower(file.path().filename().string()) == lower(std::string(name)) &&
+              file.is_regular_file(ec) && file.file_size(ec) <= kMaxSoundFile) {
+            found = file.path();
+          }
+        }
+      }
+    }
+    std::ifstream in;
+    if (found) in.open(*found, std::ios::binary);
+    if (!in) {
+      res.result(http::status::not_found);
+      res.set(http::field::content_type, "application/json");
+      res.body() = Json{{"error", "no sound " + std::string(name)}}.dump(-1, ' ', false,
+                                                                        Json::error_handler_t::replace);
+      return;
+    }
+    res.set(http::field::content_type, "audio/wav");
+    res.body().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  class HttpSession : public std::enable_shared_from_this<HttpSession> {
+   public:
+    HttpSession(tcp::socket&& socket, Server& server) : stream_(std::move(socket)), server_(server) {}
+    void read() {
+      parser_.emplace();
+      parser_->header_limit(16 * 1024);
+      parser_->body_limit(LivePanel::kMaxScript + 1024);
+      stream_.expires_after(std::chrono::seconds(60));
+      http::async_read(stream_, buffer_, *parser_,
+                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                         self->on_read(ec);
+                       });
+    }
+
+   private:
+    void on_read(beast::error_code ec) {
+      if (ec == http::error::body_limit || ec == http::error::header_limit) {
+        Response res{http::status::payload_too_large, 11};
+        res.set(http::field::content_type, "application/json");
+        res.body() = R"({"error":"request too large"})";
+        res.keep_alive(false);
+        res.prepare_payload();
+        respond(std::move(res));
+        return;
+      }
+      if (ec) return;  // end of stream, timeout or a broken request: the connection closes
+      Request request = parser_->release();
+      if (websocket::is_upgrade(request) && request.target() == "/ws" &&
+          server_.allowed(request)) {
+        stream_.expires_never();
+        std::make_shared<PageSession>(stream_.release_socket(), server_)->start(std::move(request));
+        return;
+      }
+      respond(server_.handle(request));
+    }
+
+    void respond(Response res) {
+      auto message = std::make_shared<Response>(std::move(res));
+      http::async_write(stream_, *message,
+                        [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
+                          if (ec || message->need_eof()) {
+                            beast::error_code ignored;
+                            self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                            return;
+                          }
+                          self->read();
+                        });
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    Server& server_;
+  };
+
+  net::io_context& ioc_;
+  tcp::acceptor acceptor_;
+  net::steady_timer timer_;
+  net::signal_set signals_;
+  LivePanel live_;
+  std::vector<std::weak_ptr<PageSession>> pages_;
+  uint16_t port_ = 0;
+  std::chrono::steady_clock::time_point next_tick_;
+};
+
+void PageSession::start(Request request) {
+  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  ws_.read_message_max(1 << 20);
+  ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+    if (ec) return;
+    self->open_ = true;
+    self->server_.add_page(self);
+    self->read();
+  });
+}
+
+void PageSession::read() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) {
+      self->open_ = false;
+      self->server_.page_closed(self.get());
+      return;
+    }
+    const std::string text = beast::buffers_to_string(self->buffer_.data());
+    self->buffer_.consume(self->buffer_.size());
+    self->server_.page_message(*self, text, !self->ws_.got_text());
+    self->read();
+  });
+}
+
+void PageSession::send(std::shared_ptr<const std::string> message, bool binary) {
+  if (!open_) return;
+  if (queue_.size() >= kMaxQueuedMessages) {
+    close();
+    return;
+  }
+  queue_.emplace_back(std::move(message), binary);
+  if (queue_.size() == 1) write_next();
+}
+
+void PageSession::write_next() {
+  ws_.binary(queue_.front().second);
+  ws_.async_write(net::buffer(*queue_.front().first),
+                  [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                    if (ec) {
+                      self->open_ = false;
+                      self->queue_.clear();
+                      return;
+                    }
+                    self->queue_.pop_front();
+                    if (!self->queue_.empty()) self->write_next();
+                  });
+}
+
+void PageSession::close() {
+  if (!open_) return;
+  open_ = false;
+  beast::error_code ec;
+  beast::get_lowest_layer(ws_).socket().close(ec);
+}
+
+}  // namespace
+
+int serve(Host& host, const ServeOptions& options) {
+  std::ifstream panel_in(options.panel_file);
+  if (!panel_in) {
+    std::cerr << "cannot read panel configuration " << options.panel_file << '\n';
+    return 2;
+  }
+  PanelConfig config;
+  std::string error;
+  if (!parse_panel_config(panel_in, config, error)) {
+    std::cerr << options.panel_file << ": " << error << '\n';
+    return 2;
+  }
+  std::string script;
+  if (!options.script_file.empty()) {
+    std::ifstream in(options.script_file);
+    if (!in) {
+      std::cerr << "cannot read script " << options.script_file << '\n';
+      return 2;
+    }
+    script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Ctrl-C and SIGTERM are taken by the server's signal set, so the panel is
+  // unloaded properly.
+  net::io_context ioc{1};
+  Server server(ioc, host, config);
+  if (!options.record_file.empty() && !server.live().record_to(options.record_file, error)) {
+    std::cerr << error << '\n';
+    return 2;
+  }
+  if (!server.listen(options.port, error) || !server.live().start(script, error)) {
+    std::cerr << error << '\n';
+    server.live().finish();
+    return 2;
+  }
+  std::cout << "panelhost serve: http://127.0.0.1:" << server.port() << "/" << std::endl;
+  server.run();
+  server.live().finish();
+  std::cout << "panelhost serve: panel unloaded after " << server.live().ticks_run() << " ticks"
+            << std::endl;
+  return 0;
+}
+
+}  // namespace panelhost::serve
