@@ -14,21 +14,19 @@
 // deflections read positive (their maxima), then 65612 until both read
 // exactly 0. The curve's exponent is kept between flights in
 // "vintra_toebrakes.dat" in the current directory, "%f" without a line end:
-// read at the first pre-initialize, replaced at every pre-kill.
-#include <cerrno>
+// read at the first pre-initialize, replaced at every pre-kill (never when it
+// was there but could not be read).
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <limits>
 
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
+#include "core/stored_file.h"
 #include "modules/vintra_v2_gauges.h"
-#include "platform/platform.h"
 
 namespace vintra {
 namespace {
@@ -40,7 +38,7 @@ using namespace sim;
 // operating, 11 operating with a hold captured. Never below 10 again once
 // operating, so the file is read and the calibration runs once per load.
 int8_t toe_brake_state = -1;
-// Exponent of the brake curve; always finite and above 0.
+// Exponent of the brake curve; always within the stored range below.
 double toe_brake_exponent = 0.8;
 // 1 while no brake levels are computed (a hold or a suspension).
 int32_t toe_brake_hold = 0;
@@ -59,11 +57,7 @@ TokenRecord brake_right_var = {.id = tok::brake_right_level};  // set by brake_r
 TokenRecord deflection_1_var = {.id = tok::deflection_1_rad};  // signed
 TokenRecord deflection_2_var = {.id = tok::deflection_2_rad};  // signed
 
-constexpr const char* kStoredFile = "vintra_toebrakes.dat";
-// The first line is read into this many bytes: at most 19 characters.
-constexpr int kLineBuffer = 20;
-// "%f" of the largest double: 309 integer digits, sign, point, six decimals.
-constexpr std::size_t kWriteBuffer = 320;
+StoredFile toe_brake_file = {.name = "vintra_toebrakes.dat"};
 
 constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 
@@ -78,12 +72,16 @@ constexpr double kDeflection2Weight = 0.53;
 
 constexpr uint32_t kCarrier = 1;
 
-// Only a finite exponent above 0 makes a brake curve that rises from
-// released to full; anything else read from the file keeps the one in use.
-constexpr bool usable_exponent(double e) {
-  return e > 0 && e <= std::numeric_limits<double>::max();
-}
-static_assert(usable_exponent(0.8) && !usable_exponent(0) && !usable_exponent(-1));
+// The exponents the file keeps as they are: "%f" writes 0.000001 as the
+// smallest above 0, and the 19 characters read back hold at most 19 integer
+// digits, so anything below 10^19 comes back as the same value. An exponent
+// outside (with it 0, negative, infinite and NaN, which leave no brake curve
+// rising from released to full) keeps the one in use.
+constexpr double kExponentLowest = 0.000001;
+constexpr double kExponentBeyond = 1e19;
+constexpr bool usable_exponent(double e) { return e >= kExponentLowest && e < kExponentBeyond; }
+static_assert(usable_exponent(0.8) && !usable_exponent(0) && !usable_exponent(-1) &&
+              !usable_exponent(1e-320) && !usable_exponent(1e20));
 
 // Brake level of deflection x with its maximum m: from −16384 at rest to
 // +16384 at the maximum and beyond. The dead zone is not subtracted.
@@ -112,18 +110,9 @@ void set_tailwheel_lock_unless(int32_t wrong) {
 }
 
 void read_stored_exponent() {
-  errno = 0;
-  std::FILE* file = std::fopen(kStoredFile, "r");
-  if (file == nullptr) {
-    // A file that is there but cannot be read is left alone; the next
-    // pre-kill replaces it.
-    if (errno == ENOENT) platform_replace_file(kStoredFile, "", 0);
-    return;
-  }
-  char line[kLineBuffer];
-  const bool read = std::fgets(line, sizeof line, file) != nullptr;
-  std::fclose(file);
-  if (!read) return;  // a new, empty file
+  char line[kStoredLineBytes];
+  // Missing (created empty), unreadable or empty: nothing read yet.
+  if (!read_stored_line(toe_brake_file, line)) return;
   // A line without a usable number (no digits at all, NaN, infinite, zero or
   // negative) would leave no braking at all, and be written back so for
   // good; the exponent in use stays instead.
@@ -133,13 +122,7 @@ void read_stored_exponent() {
   toe_brake_state = 1;
 }
 
-void write_stored_exponent() {
-  char text[kWriteBuffer];
-  const int length = std::snprintf(text, sizeof text, "%f", toe_brake_exponent);
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof text) {
-    platform_replace_file(kStoredFile, text, static_cast<uint64_t>(length));
-  }
-}
+void write_stored_exponent() { write_stored_number(toe_brake_file, toe_brake_exponent); }
 
 void calibrate() {
   if (toe_brake_state < 2) {

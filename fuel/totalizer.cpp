@@ -8,17 +8,15 @@
 // burnt without power add nothing. Its first 96 updates only follow token
 // 791. It keeps the amount between loads in "fueltotalizer1.dat" in the
 // current directory (the simulator's main folder): one "%f" number, no line
-// end, read at the first initialization and replaced whole at every kill.
+// end, read at the first initialization and replaced whole at every kill
+// (never when it was there but could not be read).
 //
 // The slave is a second view for another panel window. It shares every
 // variable with the master and runs the lever and the reset display, but
 // neither counts, nor computes the drum digits, nor touches the file. While
 // both are on the panel the lever and the reset display run twice as fast.
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <iterator>
 #include <type_traits>
 
@@ -27,8 +25,8 @@
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
+#include "core/stored_file.h"
 #include "modules/vintra_v2_gauges.h"
-#include "platform/platform.h"
 
 namespace vintra {
 namespace {
@@ -57,7 +55,7 @@ uint8_t totalizer_startup_count = 0;
 TokenRecord fuel_on_board_var = {.id = tok::fuel_on_board_lbs};
 TokenRecord clock_seconds_var = {.id = tok::clock_seconds};  // one counting step per change
 
-constexpr const char* kStoredFile = "fueltotalizer1.dat";
+StoredFile totalizer_file = {.name = "fueltotalizer1.dat"};
 constexpr uint8_t kSettlingUpdates = 96;
 constexpr double kCounterLimit = 9999.8;  // amounts from here on go back to 0
 constexpr uint8_t kResetShownUpdates = 31;
@@ -73,47 +71,36 @@ constexpr uint32_t kButtonReleased = 7;
 // Where the slave's records lie: everything but the face 140 pixels higher.
 constexpr int32_t kSlaveRaise = 140;
 
-// An amount the counter can hold. Anything else read from the file (a
-// negative amount, 9999.8 or more, infinity, NaN) starts the counter at 0.0:
-// the value the next counting step would set it to anyway, taken at once so
-// the drums and the tooltip never show an amount the counter cannot hold and
-// no such value reaches the digit conversion.
-bool holdable(double amount) {
-  return std::isfinite(amount) && amount >= 0 && amount < kCounterLimit;
-}
+// The largest amount kept from the file: the tooltip shows the amount as a
+// 32-bit integer.
+constexpr double kStoredLargest = 2147483647.0;
+
+// An amount read from the file that the drums and the tooltip can show. One
+// of 9999.8 or more is kept until the next counting step sets it back to 0;
+// a negative, infinite or NaN amount, or one beyond 32 bits, would make the
+// drum digits nonsense and starts the counter at 0.0 at once.
+bool showable(double amount) { return amount >= 0 && amount <= kStoredLargest; }
+static_assert(kStoredLargest > kCounterLimit);
 
 // Converts the first line of the file as the counter has always read it: at
 // most 19 characters, leading decimal text, 0.0 for text that does not begin
 // with a number.
 double stored_amount(const char* line) {
   const double amount = std::strtod(line, nullptr);
-  return holdable(amount) ? amount : 0.0;
+  return showable(amount) ? amount : 0.0;
 }
 
 // Phase 4 of the master, before its first update: the amount kept from the
-// last load. A missing file is created empty; an empty one changes nothing.
+// last load. A missing file is created empty; an empty or unreadable one
+// changes nothing.
 void read_stored_amount() {
-  std::FILE* in = std::fopen(kStoredFile, "r");
-  if (in == nullptr) {
-    // Only a file that is not there is created; one that exists but cannot
-    // be read is left as it is.
-    if (errno == ENOENT) platform_replace_file(kStoredFile, "", 0);
-    return;
-  }
-  char line[20];
-  if (std::fgets(line, sizeof line, in) != nullptr) fuel_consumed = stored_amount(line);
-  std::fclose(in);
+  char line[kStoredLineBytes];
+  if (read_stored_line(totalizer_file, line)) fuel_consumed = stored_amount(line);
 }
 
 // Phase 12 of the master: the amount with "%f", nothing else, replacing the
 // file whole. A file that cannot be written is skipped.
-void write_stored_amount() {
-  // "%f" of the largest double is 309 digits, the point and six decimals.
-  char text[330];
-  const int length = std::snprintf(text, sizeof text, "%f", fuel_consumed);
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof text) return;
-  platform_replace_file(kStoredFile, text, static_cast<uint64_t>(length));
-}
+void write_stored_amount() { write_stored_number(totalizer_file, fuel_consumed); }
 
 // One counting step, on an update in which token 5 has changed while powered.
 void count_step() {

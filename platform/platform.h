@@ -27,6 +27,18 @@ PANEL_PLATFORM_API void platform_play_sound_file(const char* name);
 // file could not be written (the old file, if any, is then left as it was).
 PANEL_PLATFORM_API int platform_replace_file(const char* path, const char* text, uint64_t size);
 
+// Results of platform_read_file besides a count of bytes.
+inline constexpr int64_t kPlatformFileMissing = -1;
+inline constexpr int64_t kPlatformFileUnreadable = -2;
+
+// Reads up to `capacity` bytes from the start of the file at `path`
+// (relative to the current directory) into `buffer`, without waiting on
+// anything that is not a regular file. Returns the count of bytes read (0
+// for an empty file), kPlatformFileMissing when nothing is at `path`, or
+// kPlatformFileUnreadable when something is there that cannot be read: a
+// file without read permission, a folder, a named pipe or a device.
+PANEL_PLATFORM_API int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity);
+
 // Suspends the calling thread for about `milliseconds`.
 PANEL_PLATFORM_API void platform_sleep_ms(uint32_t milliseconds);
 }

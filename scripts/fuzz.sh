@@ -1,21 +1,73 @@
 #!/usr/bin/env bash
-# Builds the wave-file fuzz target with clang's libFuzzer and the address and
-# undefined-behaviour sanitizers, and runs it for SECONDS (default 600).
+# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer (into build-fuzz), seeds each one's corpus from
+# the project's own files, runs them all side by side for SECONDS each
+# (default 600) and prints the executions and findings of each.
 #   scripts/fuzz.sh [SECONDS]
+# Findings (crash-*, timeout-*, oom-*) and the grown corpora stay in
+# build-fuzz/findings/TARGET and build-fuzz/corpus/TARGET.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 out=$top/build-fuzz
-mkdir -p "$out/corpus"
-clang=$(command -v clang++ || command -v clang++-14 || true)
-if [ -z "$clang" ]; then
-  echo "clang++ is needed: apt-get install -y clang"
-  exit 1
+
+packages=(clang libclang-rt-14-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  else
+    echo "missing Debian packages; install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
 fi
-"$clang" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -I"$top" -o "$out/wave_load_fuzz" \
-  "$top/fuzz/wave_load_fuzz.cpp" "$top/warning/sound_engine.cpp" \
-  "$top"/platform/linux/{sim_paths,sound_files,stored_files,sound_device,riff_file}.cpp
-# Seed the corpus with the panel's own sounds when they have been built.
-[ -d "$top/build/sim-root/Sound" ] && cp -n "$top"/build/sim-root/Sound/*.wav "$out/corpus/" 2>/dev/null || true
-exec "$out/wave_load_fuzz" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 "$out/corpus"
+"$top/scripts/setup.sh"
+
+CXX=clang++ cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \
+  -DPANEL_TESTS=OFF -DPANEL_BENCH=OFF >/dev/null
+cmake --build "$out" -j 8 --target fuzz_targets make_sounds
+"$out/bin/make_sounds" "$out/sim-root" >/dev/null
+
+# Seeds: the panel's generated sounds and the tests' sound folder for the wave
+# readers, the scenario scripts, the example panel, and stored files as the
+# gauges write them.
+seed() {
+  local target=$1
+  shift
+  mkdir -p "$out/corpus/$target"
+  for f in "$@"; do [ -f "$f" ] && cp -n "$f" "$out/corpus/$target/"; done
+  return 0
+}
+seed wave_load_fuzz "$out"/sim-root/Sound/*.wav "$top"/tests/root/Sound/*.wav
+seed riff_read_fuzz "$out"/sim-root/Sound/*.wav
+seed script_fuzz "$top"/tests/scenarios/*.scn "$top"/examples/*.scn
+seed panel_config_fuzz "$top"/examples/*.cfg
+for target in totalizer_file_fuzz toebrakes_file_fuzz; do
+  mkdir -p "$out/corpus/$target"
+  for value in 0.000000 0.800000 1234.500000 9999.800000 1.500000 12.5; do
+    printf '%s' "$value" >"$out/corpus/$target/seed_$value"
+  done
+done
+
+targets=(wave_load_fuzz riff_read_fuzz script_fuzz panel_config_fuzz totalizer_file_fuzz toebrakes_file_fuzz)
+for target in "${targets[@]}"; do
+  mkdir -p "$out/findings/$target"
+  (cd "$out/findings/$target" &&
+    "$out/bin/$target" -max_total_time="$seconds" -max_len=65536 -print_final_stats=1 \
+      -artifact_prefix="$out/findings/$target/" "$out/corpus/$target" >"$out/findings/$target.log" 2>&1) &
+done
+wait || true
+
+status=0
+printf '%-22s %14s %9s\n' target executions findings
+for target in "${targets[@]}"; do
+  runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$out/findings/$target.log" | tail -1)
+  found=$(find "$out/findings/$target" -maxdepth 1 \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' -o -name 'leak-*' \) | wc -l)
+  printf '%-22s %14s %9s\n' "$target" "${runs:-?}" "$found"
+  [ "$found" -eq 0 ] && [ -n "$runs" ] || status=1
+done
+exit $status

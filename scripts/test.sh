@@ -3,10 +3,13 @@
 # (unit tests and scenario scripts), builds Release once (without running
 # it), then builds and runs the suite once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer. --quick skips the Release build and the
-# sanitizer pass.
+# sanitizer pass; --long adds the soak run of the whole panel (a million
+# ticks) to the sanitizer pass.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+long=OFF
+[ "${1:-}" = "--long" ] && long=ON
 
 BUILD_DIR=$top/build "$top/scripts/build.sh"
 "$top/scripts/check-format.sh"
@@ -21,7 +24,8 @@ if [ "${1:-}" != "--quick" ]; then
 fi
 
 if [ "${1:-}" != "--quick" ]; then
-  BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF
+  BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF \
+    -DPANEL_LONG_TESTS=$long
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j "$jobs" --output-on-failure --timeout 300
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -2,8 +2,10 @@
 // header parsing, loading, playing once and looping, stopping with and
 // without rewind, lost buffers, and the device's lifetime.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/linux/linux_platform.h"
 #include "sounds/wave_writer.h"
 #include "warning/sound_engine.h"
@@ -172,15 +175,16 @@ TEST_F(SoundEngineTest, MalformedFilesFailCleanly) {
   };
   const Case cases[] = {
       {"fourteen-byte format chunk",
-       riff("WAVE", {chunk("fmt ", fourteen), chunk("data", samples(10))}),
+       riff("WAVE", {chunk("fmt ", fourteen), chunk("data", samples(10))}), false},
+      {"first chunk not RIFF",
+       riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(10))}, "RIFX"), false},
+      {"form type not WAVE", riff("AVI ", {chunk("fmt ", format16()), chunk("data", samples(10))}),
        false},
-      {"first chunk not RIFF", riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(10))}, "RIFX"),
-       false},
-      {"form type not WAVE", riff("AVI ", {chunk("fmt ", format16()), chunk("data", samples(10))}), false},
       {"no format chunk", riff("WAVE", {chunk("data", samples(10))}), false},
       {"extra bytes missing at the end of the file",
        riff("WAVE", {chunk("data", samples(10)), chunk("fmt ", extra_missing)}), false},
-      {"no data chunk", riff("WAVE", {chunk("fmt ", format16()), chunk("junk", samples(10))}), true},
+      {"no data chunk", riff("WAVE", {chunk("fmt ", format16()), chunk("junk", samples(10))}),
+       true},
       {"empty file", Bytes(), false},
       {"only a header", Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, false},
       {"data larger than the buffer limit",
@@ -329,6 +333,37 @@ TEST_F(SoundEngineTest, StartingStoppingAndTheStatusQueryAllocateNothing) {
   }
   g_counting = false;
   EXPECT_EQ(g_allocations.load(), 0);
+}
+
+// Only regular files are sounds: a named pipe (or a folder) by the name of the
+// tone or of a click sound is never waited on, and loads and plays nothing.
+TEST_F(SoundEngineTest, ANamedPipeOrAFolderIsNoSound) {
+  ASSERT_EQ(mkfifo((root_ + "/Sound/1000Hz.wav").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((root_ + "/Sound/click.wav").c_str(), 0644), 0);
+  std::filesystem::create_directory(root_ + "/Sound/folder.wav");
+  const paneltest::ChildResult child = paneltest::run_in_child(
+      [] {
+        if (sound_open_device() != 0) return 1;
+        sound_load(0, "Sound\\1000Hz.wav");
+        sound_load(1, "Sound\\folder.wav");
+        return sound_slot_buffer(0) == nullptr && sound_slot_buffer(1) == nullptr ? 0 : 2;
+      },
+      std::chrono::seconds(5));
+  ASSERT_TRUE(child.finished) << "loading the wave file blocked on the pipe";
+  EXPECT_EQ(child.exit_code, 0);
+
+  std::vector<std::string> found;
+  platform_linux_set_sound_sink(
+      [](void* context, const char*, const char* file) {
+        static_cast<std::vector<std::string>*>(context)->push_back(file ? file : "(none)");
+      },
+      &found);
+  write("real.wav", riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(10))}));
+  platform_play_sound_file("sound\\click.wav");
+  platform_play_sound_file("sound\\folder.wav");
+  platform_play_sound_file("sound\\REAL.wav");
+  platform_linux_set_sound_sink(nullptr, nullptr);
+  EXPECT_EQ(found, (std::vector<std::string>{"(none)", "(none)", "Sound/real.wav"}));
 }
 
 TEST_F(SoundEngineTest, LoadingASlotAgainReplacesItsSound) {

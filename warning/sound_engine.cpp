@@ -1,5 +1,6 @@
 #include "warning/sound_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -17,6 +18,8 @@ SoundSlot sound_slots[kSoundSlotCount];
 
 constexpr uint16_t kPcm = 1;
 constexpr uint32_t kFormatChunkMinimum = 16;
+// The most one platform read takes (its count is a signed 32-bit number).
+constexpr uint32_t kLargestRead = 0x40000000;
 
 SoundSlot* slot_at(uint16_t slot) { return slot < kSoundSlotCount ? &sound_slots[slot] : nullptr; }
 
@@ -42,10 +45,37 @@ int32_t create_step(SoundSlot& s, const char* path) {
   return 0;
 }
 
-// Reads the whole sound through a temporary block and writes it into the
-// buffer; the reader is left at the start of the data again.
+// Reads the whole sound straight into the locked buffer; the reader is left
+// at the start of the data again. Taken only when the file holds the whole
+// sound, so the read cannot come up short.
+int32_t fill_in_place(SoundSlot& s) {
+  void* region = nullptr;
+  uint32_t region_bytes = 0;
+  if (const int32_t hr = platform_sound_lock(s.buffer, 0, s.buffer_bytes, &region, &region_bytes,
+                                             nullptr, nullptr, 0);
+      hr < 0) {
+    return hr;
+  }
+  int32_t hr = kErrorFail;
+  if (region_bytes >= s.buffer_bytes) {
+    uint32_t got = 0;
+    hr = s.reader->read(s.buffer_bytes, static_cast<uint8_t*>(region), &got);
+    s.reader->rewind_to_data();
+  }
+  // A read that failed part way (the file shrank, a read error) leaves
+  // silence, not part of the sound.
+  if (hr != 0) std::memset(region, 0, region_bytes);
+  platform_sound_unlock(s.buffer, region, hr == 0 ? s.buffer_bytes : 0, nullptr, 0);
+  return hr;
+}
+
+// Reads the whole sound and writes it into the buffer; the reader is left at
+// the start of the data again. A sound the file does not hold whole (its data
+// chunk claims more than the file has) is read through a temporary block
+// first, so that the short read leaves the buffer as it was.
 int32_t fill_step(SoundSlot& s) {
   const uint32_t count = s.reader->remaining();
+  if (count == s.buffer_bytes && s.reader->holds_remaining()) return fill_in_place(s);
   std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[count ? count : 1]);
   if (!block) return kErrorOutOfMemory;
   uint32_t got = 0;
@@ -61,7 +91,7 @@ int32_t fill_step(SoundSlot& s) {
   // The first region takes the whole sound; never copy more than was read.
   const bool whole = region_bytes >= s.buffer_bytes && got >= s.buffer_bytes;
   if (whole) std::memcpy(region, block.get(), s.buffer_bytes);
-  platform_sound_unlock(s.buffer, region, region_bytes, nullptr, 0);
+  platform_sound_unlock(s.buffer, region, whole ? region_bytes : 0, nullptr, 0);
   return whole ? 0 : kErrorFail;
 }
 
@@ -165,22 +195,26 @@ int32_t WaveReader::rewind_to_data() {
   return 0;
 }
 
+bool WaveReader::holds_remaining() const {
+  if (file_ == nullptr) return false;
+  const int32_t here = platform_riff_seek(file_, 0, kRiffSeekCurrent);
+  const int32_t end = platform_riff_seek(file_, 0, kRiffSeekEnd);
+  if (here < 0 || platform_riff_seek(file_, here, kRiffSeekSet) != here) return false;
+  return end >= here && static_cast<uint32_t>(end - here) >= data_chunk_.size;
+}
+
 int32_t WaveReader::read(uint32_t count, uint8_t* destination, uint32_t* bytes_read) {
   *bytes_read = 0;
   if (file_ == nullptr) return kErrorFail;
-  PlatformRiffIo io{};
-  if (platform_riff_get_info(file_, &io) != 0) return kErrorFail;
   if (count > data_chunk_.size) count = data_chunk_.size;
   data_chunk_.size -= count;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (io.next == io.end_read) {
-      if (platform_riff_advance(file_, &io, 0) != 0 || io.next == io.end_read) {
-        return kErrorFail;
-      }
-    }
-    destination[i] = *io.next++;
+  // The platform copies out of its read buffer and reads what goes beyond it
+  // straight into place; a short read means the file ended early.
+  for (uint32_t done = 0; done < count;) {
+    const auto piece = static_cast<int32_t>(std::min<uint32_t>(count - done, kLargestRead));
+    if (platform_riff_read(file_, destination + done, piece) != piece) return kErrorFail;
+    done += static_cast<uint32_t>(piece);
   }
-  if (platform_riff_set_info(file_, &io) != 0) return kErrorFail;
   *bytes_read = count;
   return 0;
 }
@@ -194,8 +228,8 @@ int32_t sound_open_device() {
     return hr;
   }
   void* window = platform_find_window("FS98MAIN", nullptr);
-  if (const int32_t hr = platform_sound_set_cooperative_level(sound_device, window,
-                                                              kSoundLevelNormal);
+  if (const int32_t hr =
+          platform_sound_set_cooperative_level(sound_device, window, kSoundLevelNormal);
       hr < 0) {
     return hr;
   }

@@ -40,6 +40,8 @@ class WaveReader {
   uint32_t format_size() const { return format_size_; }
   // Bytes of the data chunk not yet read.
   uint32_t remaining() const { return data_chunk_.size; }
+  // Whether the file, by its size, holds all of them.
+  bool holds_remaining() const;
 
  private:
   int32_t read_header();

@@ -1,49 +1,88 @@
-// Buffered reading of RIFF files over standard C file I/O: a read buffer that
-// callers may also use directly, and chunk descend / ascend. Positions are
-// file offsets; every chunk bound is checked in 64 bits, so a chunk that
-// claims more than the file holds only leads to short reads.
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
+// Buffered reading of RIFF files: a read buffer that callers may also use
+// directly, and chunk descend / ascend. Positions are file offsets; every
+// chunk bound is checked in 64 bits, so a chunk that claims more than the
+// file holds only leads to short reads. Only regular files are opened, and
+// reads go straight to their offsets (no seek before a refill); a read larger
+// than the buffer goes straight into the caller's memory.
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/linux/regular_file.h"
 #include "platform/linux/sim_paths.h"
 #include "platform/sound.h"
 
+namespace {
+constexpr std::size_t kReadBufferBytes = 8192;
+}  // namespace
+
 struct PlatformRiffFile {
-  std::FILE* file = nullptr;
-  std::vector<uint8_t> buffer;
+  int fd = -1;
+  int64_t size = 0;          // bytes, as the file was when opened
   int64_t buffer_start = 0;  // file offset of buffer[0]
   std::size_t next = 0;      // index of the next byte in the buffer
   std::size_t end = 0;       // bytes valid in the buffer
+  // What the buffer holds since the last refill, also while the position is
+  // elsewhere, so a seek back into it reads nothing again.
+  int64_t held_start = 0;
+  std::size_t held = 0;
+  uint8_t buffer[kReadBufferBytes];
 };
 
 namespace {
 
-constexpr std::size_t kReadBufferBytes = 8192;
 constexpr int64_t kLargestPosition = 0x7FFFFFFF;
 // Results of descend and ascend.
 constexpr int32_t kRiffChunkNotFound = 265;
 constexpr int32_t kRiffCannotRead = 259;
 constexpr int32_t kRiffCannotSeek = 261;
 
-int64_t position(const PlatformRiffFile& f) { return f.buffer_start + static_cast<int64_t>(f.next); }
+int64_t position(const PlatformRiffFile& f) {
+  return f.buffer_start + static_cast<int64_t>(f.next);
+}
+
+// Reads `count` bytes at `offset`; the count read (short only at the end of
+// the file), or -1 on a read error.
+int64_t read_at(int fd, uint8_t* destination, std::size_t count, int64_t offset) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        pread(fd, destination + done, count - done, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
 
 // Refills the buffer from the current position; false on a read error.
 bool refill(PlatformRiffFile& f) {
   f.buffer_start = position(f);
   f.next = 0;
   f.end = 0;
-  if (std::fseek(f.file, static_cast<long>(f.buffer_start), SEEK_SET) != 0) return false;
-  f.end = std::fread(f.buffer.data(), 1, f.buffer.size(), f.file);
-  return !std::ferror(f.file);
+  // One read: whatever it brings will do, the next refill reads on.
+  ssize_t n = 0;
+  do {
+    n = pread(f.fd, f.buffer, sizeof f.buffer, f.buffer_start);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  f.end = static_cast<std::size_t>(n);
+  f.held_start = f.buffer_start;
+  f.held = f.end;
+  return true;
 }
 
 bool seek_to(PlatformRiffFile& f, int64_t target) {
   if (target < 0 || target > kLargestPosition) return false;
-  if (target >= f.buffer_start && target <= f.buffer_start + static_cast<int64_t>(f.end)) {
+  if (target >= f.held_start && target <= f.held_start + static_cast<int64_t>(f.held)) {
+    f.buffer_start = f.held_start;
+    f.end = f.held;
     f.next = static_cast<std::size_t>(target - f.buffer_start);
     return true;
   }
@@ -54,11 +93,24 @@ bool seek_to(PlatformRiffFile& f, int64_t target) {
 }
 
 std::size_t read_bytes(PlatformRiffFile& f, uint8_t* destination, std::size_t count) {
-  std::size_t done = 0;
+  // First what the buffer holds.
+  std::size_t done = std::min(count, f.end - f.next);
+  std::memcpy(destination, f.buffer + f.next, done);
+  f.next += done;
+  if (done == count) return done;
+  // A large rest goes straight into place, leaving the buffer empty behind it.
+  if (count - done >= sizeof f.buffer) {
+    const int64_t n = read_at(f.fd, destination + done, count - done, position(f));
+    if (n <= 0) return done;
+    f.buffer_start = position(f) + n;
+    f.next = 0;
+    f.end = 0;
+    return done + static_cast<std::size_t>(n);
+  }
   while (done < count) {
     if (f.next == f.end && (!refill(f) || f.end == 0)) break;
     const std::size_t n = std::min(count - done, f.end - f.next);
-    std::memcpy(destination + done, f.buffer.data() + f.next, n);
+    std::memcpy(destination + done, f.buffer + f.next, n);
     f.next += n;
     done += n;
   }
@@ -98,23 +150,31 @@ int64_t chunk_end(const PlatformRiffChunk& chunk) {
 extern "C" {
 
 PlatformRiffFile* platform_riff_open(const char* path, uint32_t) {
+  // The name as spelt first; only when that is not there, without regard to case.
   std::string relative;
-  if (!platform_linux::resolve(path, relative)) return nullptr;
-  std::FILE* file = std::fopen((platform_linux::root() + "/" + relative).c_str(), "rb");
-  if (file == nullptr) return nullptr;
+  int fd = -1;
+  int64_t size = 0;
+  if (platform_linux::exact_path(path, relative)) {
+    fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str(), &size);
+  }
+  if (fd < 0 && (relative.empty() || errno == ENOENT || errno == ENOTDIR)) {
+    if (!platform_linux::resolve(path, relative)) return nullptr;
+    fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str(), &size);
+  }
+  if (fd < 0) return nullptr;
   auto* riff = new (std::nothrow) PlatformRiffFile;
   if (riff == nullptr) {
-    std::fclose(file);
+    close(fd);
     return nullptr;
   }
-  riff->file = file;
-  riff->buffer.resize(kReadBufferBytes);
+  riff->fd = fd;
+  riff->size = size;
   return riff;
 }
 
 int32_t platform_riff_close(PlatformRiffFile* file) {
   if (file == nullptr) return kRiffCannotRead;
-  std::fclose(file->file);
+  close(file->fd);
   delete file;
   return 0;
 }
@@ -130,7 +190,8 @@ int32_t platform_riff_descend(PlatformRiffFile* file, PlatformRiffChunk* chunk,
     if (position(*file) + 8 > limit) return kRiffChunkNotFound;
     PlatformRiffChunk found{};
     if (!read_header(*file, found)) return find ? kRiffChunkNotFound : kRiffCannotRead;
-    const bool match = found.id == wanted_id && (!(flags & kRiffFindRiff) || found.form_type == wanted_form);
+    const bool match =
+        found.id == wanted_id && (!(flags & kRiffFindRiff) || found.form_type == wanted_form);
     if (!find || match) {
       *chunk = found;
       return 0;
@@ -156,8 +217,7 @@ int32_t platform_riff_seek(PlatformRiffFile* file, int32_t offset, int origin) {
   if (origin == kRiffSeekCurrent) {
     base = position(*file);
   } else if (origin == kRiffSeekEnd) {
-    if (std::fseek(file->file, 0, SEEK_END) != 0) return -1;
-    base = std::ftell(file->file);
+    base = file->size;
   } else if (origin != kRiffSeekSet) {
     return -1;
   }
@@ -167,14 +227,14 @@ int32_t platform_riff_seek(PlatformRiffFile* file, int32_t offset, int origin) {
 
 int32_t platform_riff_get_info(PlatformRiffFile* file, PlatformRiffIo* io) {
   if (file == nullptr || io == nullptr) return kRiffCannotRead;
-  io->next = file->buffer.data() + file->next;
-  io->end_read = file->buffer.data() + file->end;
+  io->next = file->buffer + file->next;
+  io->end_read = file->buffer + file->end;
   return 0;
 }
 
 int32_t platform_riff_set_info(PlatformRiffFile* file, const PlatformRiffIo* io) {
   if (file == nullptr || io == nullptr) return kRiffCannotRead;
-  const uint8_t* begin = file->buffer.data();
+  const uint8_t* begin = file->buffer;
   if (io->next < begin || io->next > begin + file->end) return kRiffCannotRead;
   file->next = static_cast<std::size_t>(io->next - begin);
   return 0;

@@ -36,6 +36,26 @@ void set_root(const char* directory) { g_root = directory && *directory ? direct
 
 const std::string& root() { return g_root; }
 
+bool exact_path(const char* name, std::string& relative) {
+  relative.clear();
+  if (name == nullptr) return false;
+  std::string component;
+  for (const char* p = name;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == '\0') {
+      if (component == "..") return false;
+      if (!component.empty() && component != ".") {
+        if (!relative.empty()) relative += '/';
+        relative += component;
+      }
+      component.clear();
+      if (*p == '\0') break;
+    } else {
+      component += *p;
+    }
+  }
+  return !relative.empty();
+}
+
 bool resolve(const char* name, std::string& relative) {
   relative.clear();
   if (name == nullptr) return false;

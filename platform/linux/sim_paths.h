@@ -15,4 +15,8 @@ const std::string& root();
 // are not found.
 bool resolve(const char* name, std::string& relative);
 
+// The name as a path under the main folder, '/'-separated, letter case as
+// given; false for a name that climbs out of the main folder or is empty.
+bool exact_path(const char* name, std::string& relative);
+
 }  // namespace platform_linux

@@ -24,7 +24,11 @@ struct PlatformSoundBuffer {
   uint32_t bytes = 0;
   std::vector<uint8_t> format;  // the wave format record, head and extra bytes
   uint32_t average_bytes_per_second = 0;
-  std::vector<uint8_t> data;  // allocated by the first lock
+  // Allocated by the first lock; whatever that lock's writer did not write
+  // is zeroed at its unlock, so a sound is not written twice on loading.
+  std::unique_ptr<uint8_t[]> data;
+  bool written = false;  // the first unlock has happened
+  uint32_t lock_offset = 0;
   uint32_t position = 0;
   uint32_t carry = 0;  // byte-ticks not yet turned into whole bytes of position
   bool playing = false;
@@ -196,27 +200,37 @@ int32_t platform_sound_lock(PlatformSoundBuffer* buffer, uint32_t offset, uint32
     return kPlatformInvalidParam;
   }
   if (buffer->lost) return kPlatformBufferLost;
-  if (buffer->data.size() != buffer->bytes) {
-    try {
-      buffer->data.assign(buffer->bytes, 0);
-    } catch (const std::bad_alloc&) {
-      return kPlatformOutOfMemory;
-    }
+  if (buffer->data == nullptr) {
+    buffer->data.reset(new (std::nothrow) uint8_t[buffer->bytes]);
+    if (buffer->data == nullptr) return kPlatformOutOfMemory;
   }
+  buffer->lock_offset = offset;
   // A range running past the end wraps round to the start.
   const uint32_t head = std::min(bytes, buffer->bytes - offset);
-  *first = buffer->data.data() + offset;
+  *first = buffer->data.get() + offset;
   *first_bytes = head;
-  if (second) *second = head < bytes ? buffer->data.data() : nullptr;
+  if (second) *second = head < bytes ? buffer->data.get() : nullptr;
   if (second_bytes) *second_bytes = bytes - head;
   if (second == nullptr && head < bytes) return kPlatformInvalidParam;
   buffer->locked = true;
   return kPlatformOk;
 }
 
-int32_t platform_sound_unlock(PlatformSoundBuffer* buffer, void*, uint32_t, void*, uint32_t) {
+// The counts are the bytes written into the two regions.
+int32_t platform_sound_unlock(PlatformSoundBuffer* buffer, void*, uint32_t first_bytes, void*,
+                              uint32_t second_bytes) {
   if (!known_buffer(buffer) || !buffer->locked) return kPlatformInvalidParam;
   buffer->locked = false;
+  if (!buffer->written) {
+    // A new buffer holds silence wherever nothing was written.
+    const uint32_t offset = buffer->lock_offset;
+    const uint32_t first = std::min(first_bytes, buffer->bytes - offset);
+    const uint32_t second = std::min(second_bytes, offset);
+    uint8_t* data = buffer->data.get();
+    std::memset(data + second, 0, offset - second);
+    std::memset(data + offset + first, 0, buffer->bytes - offset - first);
+    buffer->written = true;
+  }
   return kPlatformOk;
 }
 
@@ -293,7 +307,7 @@ int platform_linux_sound_buffer_info(uint32_t index, PlatformLinuxBufferInfo* in
       .playing = b.playing,
       .looping = b.looping,
       .lost = b.lost,
-      .data = b.data.empty() ? nullptr : b.data.data(),
+      .data = b.data.get(),
   };
   return 1;
 }
@@ -305,7 +319,7 @@ void platform_linux_sound_mark_lost(uint32_t index) {
   // A lost buffer's memory is gone: playing stops and its bytes are undefined.
   b.lost = true;
   b.playing = false;
-  std::fill(b.data.begin(), b.data.end(), uint8_t{0});
+  if (b.data) std::memset(b.data.get(), 0, b.bytes);
 }
 
 uint32_t platform_linux_sound_device_count() {

@@ -1,36 +1,95 @@
-// Stored files on Linux: written beside their final name, flushed, then
-// renamed over it, and reported to the panel host.
+// Stored files on Linux. Only a file that can be read (or none at all) is
+// replaced: a temporary file of our own is written beside it (a fresh name,
+// created exclusively, so two panels on one folder never share one and a
+// name planted there is never followed), flushed to disk, renamed over the
+// file, and the folder flushed, so the file holds the old or the new text
+// whenever the process dies. Every write is reported to the panel host.
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/regular_file.h"
 
 namespace {
 
 PlatformFileSink g_file_sink = nullptr;
 void* g_file_context = nullptr;
 
+// Fresh names tried before giving up; a clash needs another writer to pick
+// the same 64 random bits.
+constexpr int kTemporaryAttempts = 16;
+
 bool write_all(int fd, const char* text, uint64_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, text, size);
-    if (n < 0) return false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     text += n;
     size -= static_cast<uint64_t>(n);
   }
   return true;
 }
 
+// The folder holding `path`, for flushing the rename to disk.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a temporary file beside `path` under a name no one else has, with
+// the permissions the file has now (0644, less the umask, for a new one).
+int create_temporary(const std::string& path, std::string& temporary) {
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016" PRIx64 ".tmp", random);
+    temporary = path + suffix;
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      if (exists) fchmod(fd, existing.st_mode & 07777);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// A file may be replaced when nothing is there yet or it is a regular file
+// that can be read: one that cannot be read may hold what its owner keeps.
+bool may_replace(const char* path) {
+  const int fd = platform_linux::open_regular(path);
+  if (fd < 0) return errno == ENOENT;
+  close(fd);
+  return true;
+}
+
 int replace(const char* path, const char* text, uint64_t size) {
-  const std::string temporary = std::string(path) + ".tmp";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (!may_replace(path)) return -1;
+  std::string temporary;
+  const int fd = create_temporary(path, temporary);
   if (fd < 0) return -1;
   const bool written = write_all(fd, text, size) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || std::rename(temporary.c_str(), path) != 0) {
+  if (close(fd) != 0 || !written || rename(temporary.c_str(), path) != 0) {
     unlink(temporary.c_str());
     return -1;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int folder = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
   }
   return 0;
 }
@@ -42,6 +101,25 @@ extern "C" {
 void platform_linux_set_file_sink(PlatformFileSink sink, void* context) {
   g_file_sink = sink;
   g_file_context = context;
+}
+
+int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity) {
+  if (path == nullptr || (buffer == nullptr && capacity > 0)) return kPlatformFileUnreadable;
+  const int fd = platform_linux::open_regular(path);
+  if (fd < 0) return errno == ENOENT ? kPlatformFileMissing : kPlatformFileUnreadable;
+  uint64_t done = 0;
+  while (done < capacity) {
+    const ssize_t n = read(fd, buffer + done, capacity - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return kPlatformFileUnreadable;
+    }
+    if (n == 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  close(fd);
+  return static_cast<int64_t>(done);
 }
 
 int platform_replace_file(const char* path, const char* text, uint64_t size) {

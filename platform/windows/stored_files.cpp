@@ -61,6 +61,39 @@ bool write_all(HANDLE file, const char* text, uint64_t size) {
 
 extern "C" {
 
+// Only a file on the disk is read: a folder, a device or a pipe by that name
+// is something that cannot be read.
+int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity) {
+  if (path == nullptr || (buffer == nullptr && capacity > 0)) return kPlatformFileUnreadable;
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kPlatformFileMissing
+                                                                          : kPlatformFileUnreadable;
+  }
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+    return kPlatformFileUnreadable;
+  const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kPlatformFileUnreadable;
+  int64_t result = 0;
+  if (GetFileType(file) != FILE_TYPE_DISK) result = kPlatformFileUnreadable;
+  while (result >= 0 && static_cast<uint64_t>(result) < capacity) {
+    const uint64_t left = capacity - static_cast<uint64_t>(result);
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD got = 0;
+    if (!ReadFile(file, buffer + result, chunk, &got, nullptr)) {
+      result = kPlatformFileUnreadable;
+    } else if (got == 0) {
+      break;
+    } else {
+      result += got;
+    }
+  }
+  CloseHandle(file);
+  return result;
+}
+
 int platform_replace_file(const char* path, const char* text, uint64_t size) {
   if (path == nullptr || *path == '\0' || (text == nullptr && size > 0)) return -1;
   if (!may_replace(path)) return -1;

@@ -268,6 +268,8 @@ void PrintTo(const Stored& stored, std::ostream* out) { *out << stored.name; }
 
 class StoredExponentTest : public ToeBrakeTest, public ::testing::WithParamInterface<Stored> {};
 
+// The exponent written at the pre-kill is read back as the same exponent at
+// the next load, and written again unchanged.
 TEST_P(StoredExponentTest, ReadAtStartAndReplacedAtEveryPreKill) {
   const Stored& c = GetParam();
   operate(c.text);
@@ -278,7 +280,12 @@ TEST_P(StoredExponentTest, ReadAtStartAndReplacedAtEveryPreKill) {
   EXPECT_EQ(host().files().back().path, kFile);
   EXPECT_EQ(host().files().back().text, c.written);
   EXPECT_TRUE(host().files().back().ok);
-  EXPECT_FALSE(fs::exists(dir_ / (std::string(kFile) + ".tmp")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  operate();
+  EXPECT_EQ(brake(0.25, 0), (std::vector<Key>{{66388, c.level_at_half}}));
+  host().unload();
+  EXPECT_EQ(stored_text(), c.written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,7 +305,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Stored{"Negative", "-1.5", "0.800000", -2436},
                       Stored{"NotANumber", "nan", "0.800000", -2436},
                       Stored{"Infinite", "inf", "0.800000", -2436},
-                      Stored{"Overflowing", "1e999", "0.800000", -2436}),
+                      Stored{"Overflowing", "1e999", "0.800000", -2436},
+                      // Kept only where the written form reads back as the same value:
+                      // from 0.000001 ("%f" writes nothing smaller above 0) to below
+                      // 10^19 (19 integer digits fit the 19 characters read back).
+                      Stored{"Smallest", "0.000001", "0.000001", -16383},
+                      Stored{"BelowTheSmallest", "0.0000009", "0.800000", -2436},
+                      Stored{"Subnormal", "1e-320", "0.800000", -2436},
+                      Stored{"Largest", "9999999999999997952", "9999999999999997952.000000", 16384},
+                      Stored{"TenToTheNineteen", "1e19", "0.800000", -2436},
+                      Stored{"TenToTheTwenty", "1e20", "0.800000", -2436}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToeBrakeTest, MissingFileIsCreatedEmptyAtStart) {
@@ -310,15 +326,13 @@ TEST_F(ToeBrakeTest, MissingFileIsCreatedEmptyAtStart) {
   EXPECT_EQ(stored_text(), "0.800000");
 }
 
-TEST_F(ToeBrakeTest, UnwritableFileIsSkippedAndTheDefaultKept) {
-  // A folder in the file's place can neither be read nor replaced.
+TEST_F(ToeBrakeTest, AFolderInTheFilesPlaceIsLeftAloneAndTheDefaultKept) {
+  // A folder in the file's place cannot be read, so it is never replaced.
   fs::create_directory(dir_ / kFile);
   operate();
   EXPECT_EQ(brake(0.25, 0), (std::vector<Key>{{66388, -2436}}));
-  EXPECT_TRUE(host().files().empty());
   host().unload();
-  ASSERT_EQ(host().files().size(), 1u);
-  EXPECT_FALSE(host().files()[0].ok);
+  EXPECT_TRUE(host().files().empty());
   EXPECT_TRUE(fs::is_directory(dir_ / kFile));
 }
 

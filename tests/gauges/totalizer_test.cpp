@@ -214,7 +214,11 @@ TEST_F(TotalizerTest, StoredAmountReadAndWrittenBack) {
   EXPECT_EQ(host_.files()[0].text, "1234.500000");
   EXPECT_TRUE(host_.files()[0].ok);
   EXPECT_EQ(host_.gauge_name(host_.files()[0].gauge), kMaster);
-  EXPECT_FALSE(fs::exists(dir_ / "fueltotalizer1.dat.tmp"));
+  // Nothing but the file itself was added to the folder.
+  const auto entries = [](const fs::path& dir) {
+    return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  };
+  EXPECT_EQ(entries(dir_), entries(PANEL_SOURCE_DIR "/tests/root") + 1);
 
   // Counted fuel carries over to the next load.
   settled_master(1500);
@@ -254,12 +258,13 @@ TEST_F(TotalizerTest, MissingFileIsCreatedEmpty) {
   EXPECT_EQ(stored(), "0.000000");
 }
 
-// What bad stored input gives. The counter holds 0 to below 9999.8: a first
-// line that is not a number gives 0, an empty file leaves the amount as it
-// was (0 at load), an overlong line is converted from its first 19
-// characters, and an amount the counter cannot hold (negative, 9999.8 or
-// more, infinite, NaN) starts the counter at 0 at once, so it never reaches
-// the drums or the tooltip and is not written back.
+// What bad stored input gives. A first line that is not a number gives 0, an
+// empty file leaves the amount as it was (0 at load), an overlong line is
+// converted from its first 19 characters. An amount of 9999.8 or more is
+// shown and kept until the next counting step (unloaded before one, it is
+// written back); a negative, infinite or NaN amount, or one beyond 32 bits,
+// starts the counter at 0 at once, so it never reaches the drums or the
+// tooltip and is not written back.
 TEST_F(TotalizerTest, BadStoredInput) {
   const struct {
     const char* name;
@@ -275,8 +280,10 @@ TEST_F(TotalizerTest, BadStoredInput) {
       {"number after 19 characters", "0000000000000000000321.5", 0, {0, 0, 0, 0}, "0.000000"},
       {"overlong number", "123456789012345678901234", 0, {0, 0, 0, 0}, "0.000000"},
       {"negative", "-1234.5", 0, {0, 0, 0, 0}, "0.000000"},
-      {"exactly the limit", "9999.8", 0, {0, 0, 0, 0}, "0.000000"},
-      {"beyond the limit", "12000", 0, {0, 0, 0, 0}, "0.000000"},
+      {"exactly the limit", "9999.8", 9999, {9, 9, 9, 9}, "9999.800000"},
+      {"beyond the limit", "12000", 12000, {12, 0, 0, 0}, "12000.000000"},
+      {"largest 32-bit", "2147483647", 2147483647, {255, 255, 255, 255}, "2147483647.000000"},
+      {"beyond 32 bits", "2147483648", 0, {0, 0, 0, 0}, "0.000000"},
       {"huge", "1e300", 0, {0, 0, 0, 0}, "0.000000"},
       {"infinity", "inf", 0, {0, 0, 0, 0}, "0.000000"},
       {"infinity spelt out", "INFINITY", 0, {0, 0, 0, 0}, "0.000000"},
@@ -298,17 +305,30 @@ TEST_F(TotalizerTest, BadStoredInput) {
   }
 }
 
-// A file that can be neither read nor replaced (here a folder in its place)
-// is skipped: nothing is read, the write fails quietly, the gauge goes on.
-TEST_F(TotalizerTest, FileThatCannotBeReadOrWritten) {
+// A file that cannot be read (here a folder in its place) is skipped and
+// never replaced; the gauge goes on.
+TEST_F(TotalizerTest, FileThatCannotBeRead) {
   fs::create_directory(dir_ / kFile);
   PlacedGauge& gauge = settled_master(100);
   count(90);
   EXPECT_EQ(tooltip(gauge), lbs(10));
   host_.unload();
   EXPECT_TRUE(fs::is_directory(dir_ / kFile));
-  ASSERT_EQ(host_.files().size(), 1u);
-  EXPECT_FALSE(host_.files()[0].ok);
+  EXPECT_TRUE(host_.files().empty());
+}
+
+// A stored amount at the limit stays until the next counting step, which
+// sets it to 0 and adds nothing.
+TEST_F(TotalizerTest, AStoredAmountAtTheLimitLastsUntilTheNextCountingStep) {
+  store("9999.8");
+  PlacedGauge& gauge = settled_master(500);
+  EXPECT_EQ(tooltip(gauge), lbs(9999));
+  EXPECT_EQ(drums(gauge), (std::vector<double>{9, 9, 9, 9}));
+  count(490);
+  EXPECT_EQ(tooltip(gauge), lbs(0));
+  EXPECT_EQ(drums(gauge), (std::vector<double>{0, 0, 0, 0}));
+  host_.unload();
+  EXPECT_EQ(stored(), "0.000000");
 }
 
 // An amount of 9999.8 or more reached by counting is set back to 0 at the
