@@ -159,8 +159,9 @@ int main() {
   }
   const double first_shared = median(shared_first);
 
-  std::printf("Pictures of the example panel (%zu gauges), median of %d runs; a tick alone %.3f ms\n",
-              host.gauges().size(), runs, tick_only);
+  std::printf(
+      "Pictures of the example panel (%zu gauges), median of %d runs; a tick alone %.3f ms\n",
+      host.gauges().size(), runs, tick_only);
   row("whole-panel frame (tick + frame)", steady, "floor B (tick + bitmaps)", floor_b);
   row("first frame (new process)", first, "steady frame", steady);
   row("first frame (bitmaps shared)", first_shared, "steady frame", steady);

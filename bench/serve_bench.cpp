@@ -9,20 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <utility>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 
 namespace {
 
@@ -34,12 +33,14 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 constexpr const char* kPort = "18499";
 
-std::string request(const std::string& method, const std::string& target, const std::string& body = "") {
+std::string request(const std::string& method, const std::string& target,
+                    const std::string& body = "") {
   net::io_context ioc;
   tcp::resolver resolver(ioc);
   beast::tcp_stream stream(ioc);
   stream.connect(resolver.resolve("127.0.0.1", kPort));
-  http::request<http::string_body> req{method == "POST" ? http::verb::post : http::verb::get, target, 11};
+  http::request<http::string_body> req{method == "POST" ? http::verb::post : http::verb::get,
+                                       target, 11};
   req.set(http::field::host, std::string("127.0.0.1:") + kPort);
   req.body() = body;
   req.prepare_payload();
@@ -172,7 +173,8 @@ int main(int argc, char** argv) {
           arrived = page.read(id, text) && static_cast<int>(id) == throttle;
         }
         if (arrived) {
-          latency_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+          latency_ms.push_back(
+              std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         }
         ++step;
         next_press = Clock::now() + std::chrono::milliseconds(250);
@@ -209,12 +211,13 @@ int main(int argc, char** argv) {
     std::sort(latency_ms.begin(), latency_ms.end());
     const double rate = ticks / elapsed;
     std::printf("live panel, two pages open\n");
-    std::printf("%-40s %9.0f B    (%llu ticks untouched)\n", "panel left alone: bytes to a page a tick",
+    std::printf("%-40s %9.0f B    (%llu ticks untouched)\n",
+                "panel left alone: bytes to a page a tick",
                 steady_bytes / std::max<uint64_t>(1, steady_ticks),
                 static_cast<unsigned long long>(steady_ticks));
     std::printf("%.1f s of a left engine start:\n", elapsed);
-    std::printf("%-40s %9.2f /s   %-24s %9.2f /s   ratio %5.3f\n", "ticks held", rate, "asked for", 18.0,
-                rate / 18.0);
+    std::printf("%-40s %9.2f /s   %-24s %9.2f /s   ratio %5.3f\n", "ticks held", rate, "asked for",
+                18.0, rate / 18.0);
     std::printf("%-40s %9.0f B    (%llu bytes over %llu ticks)\n", "bytes sent to a page per tick",
                 static_cast<double>(engine_bytes) / std::max<uint64_t>(1, ticks),
                 static_cast<unsigned long long>(engine_bytes),

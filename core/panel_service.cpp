@@ -36,9 +36,7 @@ void mouse_list_unregister(const MouseRect* list, GaugeHeader* gauge) {
   call<op::MouseListUnregister>(list, gauge);
 }
 
-void trigger_key_event(KeyEventId event, int32_t value) {
-  call<op::TriggerKeyEvent>(event, value);
-}
+void trigger_key_event(KeyEventId event, int32_t value) { call<op::TriggerKeyEvent>(event, value); }
 void post_key_event(KeyEventId event, int32_t value) { call<op::PostKeyEvent>(event, value); }
 void initialize_var(TokenRecord* token) { call<op::InitializeVar>(token); }
 void lookup_var(TokenRecord* token) { call<op::LookupVar>(token); }

@@ -17,9 +17,9 @@ struct Click {
 // The names as they lie in the sound folder; the gauges ask for them in
 // varying letter case.
 constexpr Click kClicks[] = {
-    {"Click3.wav", 0.04, 2400},        {"Click4.wav", 0.04, 1800},
-    {"QMRT_Click2.wav", 0.05, 1500},   {"QMRT_Click3.wav", 0.05, 2000},
-    {"qmrt_rsw_cl1.wav", 0.06, 900},   {"qmrt_rsw_cl2.wav", 0.06, 1100},
+    {"Click3.wav", 0.04, 2400},         {"Click4.wav", 0.04, 1800},
+    {"QMRT_Click2.wav", 0.05, 1500},    {"QMRT_Click3.wav", 0.05, 2000},
+    {"qmrt_rsw_cl1.wav", 0.06, 900},    {"qmrt_rsw_cl2.wav", 0.06, 1100},
     {"dfd_audiopanel.wav", 0.05, 2600}, {"smblylnd.wav", 0.08, 700},
 };
 
@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
   bool ok = sounds::write_file((folder / "1000Hz.wav").string(),
                                sounds::pcm_wave(format, sounds::tone_samples(22050, 1.0, 1000)));
   for (const Click& click : kClicks) {
-    ok = sounds::write_file((folder / click.file).string(),
-                            sounds::pcm_wave(format, sounds::click_samples(22050, click.seconds,
-                                                                           click.hertz))) &&
+    ok = sounds::write_file(
+             (folder / click.file).string(),
+             sounds::pcm_wave(format, sounds::click_samples(22050, click.seconds, click.hertz))) &&
          ok;
   }
   return ok ? 0 : 1;

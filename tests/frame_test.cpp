@@ -201,13 +201,13 @@ TEST(ModuleFrame, LifecycleOrderAndElementUpdates) {
   const std::size_t mark = host.sim().keys().size();
   host.tick();
   EXPECT_EQ(keys_since(host, mark), (std::vector<Key>{{72006, 0},
-                                                       {71001, 100},
-                                                       {71002, 110},
-                                                       {71003, 120},
-                                                       {71004, 130},
-                                                       {71005, 140},
-                                                       {71006, 150},
-                                                       {71007, 160}}));
+                                                      {71001, 100},
+                                                      {71002, 110},
+                                                      {71003, 120},
+                                                      {71004, 130},
+                                                      {71005, 140},
+                                                      {71006, 150},
+                                                      {71007, 160}}));
   EXPECT_EQ(gauge.elements[1].value, 200);
   EXPECT_STREQ(gauge.elements[1].element->text, "S100");
   EXPECT_EQ(gauge.elements[3].value, 240);

@@ -15,13 +15,14 @@ namespace {
 using namespace panel;
 
 extern GaugeHeader test_gauge;
-constinit ElementChain chain{&test_gauge, {
-    static_image(1, 0x3),
-    static_image(2, 0x3),
-    static_image(3, 0x40000003),
-    static_image(4, 0x4001),
-    static_image(5, 0x7),
-}};
+constinit ElementChain chain{&test_gauge,
+                             {
+                                 static_image(1, 0x3),
+                                 static_image(2, 0x3),
+                                 static_image(3, 0x40000003),
+                                 static_image(4, 0x4001),
+                                 static_image(5, 0x7),
+                             }};
 GaugeHeader test_gauge = gauge_record("Test", chain.list, 10, kNoMouseAreas, no_service);
 
 std::vector<uint32_t> flags() {

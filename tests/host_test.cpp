@@ -1,17 +1,16 @@
 // The host's simulator state as the service table serves it, click sounds,
 // and panel configuration files.
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
-
-#include <elf.h>
-#include <unistd.h>
 
 #include "core/gauge_model.h"
 #include "host/panel/panel_config.h"

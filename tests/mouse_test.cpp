@@ -22,7 +22,8 @@ constexpr int32_t kFlags = 70100;
 
 class MouseTest : public ::testing::Test {
  protected:
-  MouseTest() : host_(paneltest::fixture_modules()), gauge_(host_.place("FixturePanel!Fixture Mouse")) {
+  MouseTest()
+      : host_(paneltest::fixture_modules()), gauge_(host_.place("FixturePanel!Fixture Mouse")) {
     mark();
   }
   void mark() { mark_ = host_.sim().keys().size(); }
@@ -41,14 +42,14 @@ TEST_F(MouseTest, ClickReachesTheFirstChildHoldingThePointRelativeToIt) {
     std::vector<Key> expected;
   };
   const Case cases[] = {
-      {10, 10, {{70001, 0}}},          // A's top-left corner
-      {29, 29, {{70001, 19019}}},      // A's last pixel
-      {30, 30, {}},                    // just outside A
-      {120, 30, {{70002, 20030}}},     // B lies first over C
-      {160, 30, {{70003, 60030}}},     // C where B does not reach
-      {199, 99, {{70004, 49049}}},     // D, nested in the right half
-      {50, 75, {}},                    // F takes the wheel only
-      {210, 95, {}},                   // E beyond its parent's box
+      {10, 10, {{70001, 0}}},       // A's top-left corner
+      {29, 29, {{70001, 19019}}},   // A's last pixel
+      {30, 30, {}},                 // just outside A
+      {120, 30, {{70002, 20030}}},  // B lies first over C
+      {160, 30, {{70003, 60030}}},  // C where B does not reach
+      {199, 99, {{70004, 49049}}},  // D, nested in the right half
+      {50, 75, {}},                 // F takes the wheel only
+      {210, 95, {}},                // E beyond its parent's box
       {-1, 10, {}},
       {200, 0, {}},
   };
@@ -85,10 +86,10 @@ TEST_F(MouseTest, HoldRepeatsWhileTheButtonIsDownWithATickBetweenCalls) {
   const uint64_t ticks = host_.ticks();
   host_.hold(gauge_, 160, 60, 3);
   EXPECT_EQ(areas().size(), 4u);
-  EXPECT_EQ(flags(), (std::vector<Key>{{kFlags, 0x20000000},
-                                       {kFlags, 0x00200000},
-                                       {kFlags, 0x00200000},
-                                       {kFlags, 0x00200000}}));
+  EXPECT_EQ(
+      flags(),
+      (std::vector<Key>{
+          {kFlags, 0x20000000}, {kFlags, 0x00200000}, {kFlags, 0x00200000}, {kFlags, 0x00200000}}));
   EXPECT_EQ(host_.ticks(), ticks + 3);
   // No repeat flag: the press only, the ticks still run.
   mark();
@@ -106,26 +107,20 @@ TEST_F(MouseTest, WheelReachesOnlyAreasThatTakeIt) {
 
 TEST_F(MouseTest, TooltipsAndHelpIds) {
   host_.sim().set_float(20, -0.5);
-  EXPECT_EQ(host_.tooltips(gauge_),
-            std::vector<std::string>{"Fixture -2 and 12345 and 0"});
+  EXPECT_EQ(host_.tooltips(gauge_), std::vector<std::string>{"Fixture -2 and 12345 and 0"});
   host_.sim().set_float(20, 77.99);
-  EXPECT_EQ(host_.tooltips(gauge_),
-            std::vector<std::string>{"Fixture -2 and 12345 and 77"});
+  EXPECT_EQ(host_.tooltips(gauge_), std::vector<std::string>{"Fixture -2 and 12345 and 77"});
   EXPECT_EQ(host_.help_ids(gauge_), (std::vector<uint32_t>{0x1111, 0x2222}));
 }
 
 TEST(MouseTree, ZeroBoxesCoverTheirParentAndNestedBoxesAddUp) {
   using namespace panel;
   const MouseRect list[] = {
-      mouse_parent({0, 0, 0, 0}),
-      mouse_parent({10, 20, 50, 50}),
+      mouse_parent({0, 0, 0, 0}), mouse_parent({10, 20, 50, 50}),
       mouse_parent({5, 5, 0, 0}),  // not all zero: an empty box
-      mouse_end_parent(),
-      mouse_parent({0, 0, 0, 0}),
-      mouse_end_parent(),
-      mouse_end_parent(),
-      mouse_end_parent(),
-      mouse_end(),
+      mouse_end_parent(),         mouse_parent({0, 0, 0, 0}),
+      mouse_end_parent(),         mouse_end_parent(),
+      mouse_end_parent(),         mouse_end(),
       mouse_parent({1, 1, 1, 1}),  // after the end: never read
   };
   MouseTree tree;

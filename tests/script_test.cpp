@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "host/panel/panel_host.h"
 #include "host/script/script.h"
@@ -110,8 +109,8 @@ TEST(Script, UnknownNamesStopTheScriptAtTheirLine) {
                            "click \"Vintra R-RPM\" 1 1", "print \"Speed Card\""}) {
     SCOPED_TRACE(line);
     Host host(paneltest::real_modules());
-    const Outcome outcome = run_script(
-        host, std::string("gauge \"Vintra L-RPM\"\ntick\n") + line + "\ntick 5\n");
+    const Outcome outcome =
+        run_script(host, std::string("gauge \"Vintra L-RPM\"\ntick\n") + line + "\ntick 5\n");
     EXPECT_EQ(outcome.status, kScriptMalformed);
     EXPECT_NE(outcome.errors.find("line 3: "), std::string::npos) << outcome.errors;
     EXPECT_EQ(host.ticks(), 1u);
@@ -120,21 +119,22 @@ TEST(Script, UnknownNamesStopTheScriptAtTheirLine) {
 
 TEST(Script, ExpectationsReportFailuresAndTheStatusSaysSo) {
   Host host(paneltest::real_modules());
-  const Outcome outcome = run_script(host,
-                                     "gauge \"Vintra L-RPM\"\n"
-                                     "set 700 1850.9\n"
-                                     "tick 2\n"
-                                     "expect value \"Vintra L-RPM\" 2 1850\n"
-                                     "expect value \"Vintra L-RPM\" 2 1851 0.5\n"
-                                     "expect text \"Vintra L-RPM\" 1 \"1850\"\n"
-                                     "expect tooltip \"Vintra L-RPM\" \"Left Prop RPM Indicator (1850 RPM)\"\n"
-                                     "expect shown \"Vintra L-RPM\" 2\n"
-                                     "expect no key\n"
-                                     "expect no sound\n"
-                                     "expect hidden \"Vintra L-RPM\" 2\n"
-                                     "expect value \"Vintra L-RPM\" 9 0\n"
-                                     "expect key 66313 0\n"
-                                     "expect text \"Vintra L-RPM\" 2 \"x\"\n");
+  const Outcome outcome =
+      run_script(host,
+                 "gauge \"Vintra L-RPM\"\n"
+                 "set 700 1850.9\n"
+                 "tick 2\n"
+                 "expect value \"Vintra L-RPM\" 2 1850\n"
+                 "expect value \"Vintra L-RPM\" 2 1851 0.5\n"
+                 "expect text \"Vintra L-RPM\" 1 \"1850\"\n"
+                 "expect tooltip \"Vintra L-RPM\" \"Left Prop RPM Indicator (1850 RPM)\"\n"
+                 "expect shown \"Vintra L-RPM\" 2\n"
+                 "expect no key\n"
+                 "expect no sound\n"
+                 "expect hidden \"Vintra L-RPM\" 2\n"
+                 "expect value \"Vintra L-RPM\" 9 0\n"
+                 "expect key 66313 0\n"
+                 "expect text \"Vintra L-RPM\" 2 \"x\"\n");
   EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
   std::vector<int> failed_lines;
   for (const auto& record : outcome.trace) {
@@ -162,15 +162,17 @@ TEST(Script, TraceRecordsOfGaugesTokensKeysAndSounds) {
   ASSERT_EQ(outcome.trace.size(), 2u + 3u + 2u + 2u);
   EXPECT_EQ(outcome.trace[0],
             nlohmann::ordered_json::parse(R"({"tick":0,"type":"key","gauge":"Fixture Mouse",)"
-                                  R"("event":72002,"value":0,"via":"post"})"));
+                                          R"("event":72002,"value":0,"via":"post"})"));
   EXPECT_EQ(outcome.trace[5],
             nlohmann::ordered_json::parse(R"({"tick":3,"type":"key","gauge":"Fixture Mouse",)"
-                                  R"("event":70001,"value":0,"via":"trigger"})"));
-  EXPECT_EQ(outcome.trace[7], nlohmann::ordered_json::parse(R"({"tick":3,"type":"token","token":307,"value":-4})"));
+                                          R"("event":70001,"value":0,"via":"trigger"})"));
+  EXPECT_EQ(outcome.trace[7],
+            nlohmann::ordered_json::parse(R"({"tick":3,"type":"token","token":307,"value":-4})"));
   const auto& gauge = outcome.trace[8];
   EXPECT_EQ(gauge["type"], "gauge");
   EXPECT_EQ(gauge["gauge"], "Fixture Mouse");
-  EXPECT_EQ(gauge["elements"].dump(), R"([{"index":0,"kind":"static","resource":1,"hidden":false}])");
+  EXPECT_EQ(gauge["elements"].dump(),
+            R"([{"index":0,"kind":"static","resource":1,"hidden":false}])");
   EXPECT_EQ(gauge["tooltips"].dump(), R"(["Fixture -2 and 12345 and 0"])");
   EXPECT_EQ(gauge["help"].dump(), R"([4369,8738])");
 }
@@ -231,17 +233,20 @@ namespace {
 // own stray byte is written as the replacement character instead of ending
 // the run.
 TEST(Script, GaugeTextsAreReadAsWindows1252) {
-  EXPECT_EQ(utf8_from_windows1252("15 \xB0" "C"), "15 \u00B0C");
+  EXPECT_EQ(utf8_from_windows1252("15 \xB0"
+                                  "C"),
+            "15 \u00B0C");
   EXPECT_EQ(utf8_from_windows1252("\x80\x81\x9F\xA0\xFF"), "\u20AC\u0081\u0178\u00A0\u00FF");
   EXPECT_EQ(utf8_from_windows1252("plain"), "plain");
 
   Host host(paneltest::real_modules());
-  const Outcome outcome = run_script(host,
-                                     "gauge \"Vintra L-ITT\"\n"
-                                     "tick\n"
-                                     "expect tooltip \"Vintra L-ITT\" \"Left ITT Indicator (0 \u00B0C)\"\n"
-                                     "print \"Vintra L-ITT\"\n"
-                                     "expect tooltip \"Vintra L-ITT\" \"\xB0\"\n");
+  const Outcome outcome =
+      run_script(host,
+                 "gauge \"Vintra L-ITT\"\n"
+                 "tick\n"
+                 "expect tooltip \"Vintra L-ITT\" \"Left ITT Indicator (0 \u00B0C)\"\n"
+                 "print \"Vintra L-ITT\"\n"
+                 "expect tooltip \"Vintra L-ITT\" \"\xB0\"\n");
   EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
   ASSERT_EQ(outcome.trace.size(), 2u);
   EXPECT_EQ(outcome.trace[0]["tooltips"].dump(), "[\"Left ITT Indicator (0 \u00B0C)\"]");
@@ -263,8 +268,11 @@ TEST(Script, ToneRecordsAndPrintSound) {
   const uint32_t bytes_per_second = 18000;
   std::memcpy(format + 8, &bytes_per_second, 4);
   PlatformSoundBuffer* buffer = nullptr;
-  const PlatformBufferDesc desc{.size = kBufferDescSize, .flags = kSoundBufferStatic,
-                                .bytes = 5000, .reserved = 0, .format = format};
+  const PlatformBufferDesc desc{.size = kBufferDescSize,
+                                .flags = kSoundBufferStatic,
+                                .bytes = 5000,
+                                .reserved = 0,
+                                .format = format};
   ASSERT_EQ(platform_sound_create_buffer(device, &desc, &buffer), 0);
   platform_sound_play(buffer, kSoundPlayLooping);
   host.tick(2);
@@ -274,7 +282,8 @@ TEST(Script, ToneRecordsAndPrintSound) {
   ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
   ASSERT_EQ(outcome.trace.size(), 1u);
   EXPECT_EQ(outcome.trace[0].dump(),
-            R"({"tick":2,"type":"buffer","buffer":)" + std::to_string(outcome.trace[0]["buffer"].get<int>()) +
+            R"({"tick":2,"type":"buffer","buffer":)" +
+                std::to_string(outcome.trace[0]["buffer"].get<int>()) +
                 R"(,"bytes":5000,"playing":false,"looping":true,"position":2000,"lost":false})");
   ASSERT_EQ(host.tones().size(), 2u);
   EXPECT_EQ(tone_record(host, host.tones()[0]).dump(),

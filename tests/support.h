@@ -26,12 +26,13 @@ struct Key {
 
 // The key events logged from `from` on, optionally only those with ids in
 // [low, high].
-inline std::vector<Key> keys_since(const panelhost::Host& host, std::size_t from,
-                                   uint32_t low = 0, uint32_t high = UINT32_MAX) {
+inline std::vector<Key> keys_since(const panelhost::Host& host, std::size_t from, uint32_t low = 0,
+                                   uint32_t high = UINT32_MAX) {
   std::vector<Key> out;
   const auto& keys = const_cast<panelhost::Host&>(host).sim().keys();
   for (std::size_t i = from; i < keys.size(); ++i) {
-    if (keys[i].event >= low && keys[i].event <= high) out.push_back({keys[i].event, keys[i].value});
+    if (keys[i].event >= low && keys[i].event <= high)
+      out.push_back({keys[i].event, keys[i].value});
   }
   return out;
 }

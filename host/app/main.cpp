@@ -70,7 +70,8 @@ std::string default_modules_dir() {
 
 int list_gauges(Host& host) {
   std::cout << std::left << std::setw(18) << "MODULE" << std::setw(34) << "GAUGE" << std::setw(8)
-            << "WIDTH" << "FORMAT\n";
+            << "WIDTH"
+            << "FORMAT\n";
   for (std::string_view name : kModuleNames) {
     LoadedModule& module = host.load_module(name);
     for (const panel::GaugeHeader* gauge : module.gauges()) {
@@ -258,7 +259,8 @@ int main(int argc, char** argv) {
   CLI::App* script = app.add_subcommand("script", "run a scenario script, print its trace");
   std::string script_file;
   script->add_option("FILE", script_file, "script file, or - for standard input")->required();
-  CLI::App* run = app.add_subcommand("run", "place a panel, optionally run a script, print the trace");
+  CLI::App* run =
+      app.add_subcommand("run", "place a panel, optionally run a script, print the trace");
   std::string panel_file = std::string(PANEL_EXAMPLES_DIR) + "/panel.cfg";
   std::string ticks_text;
   std::string run_script;
@@ -273,8 +275,8 @@ int main(int argc, char** argv) {
   CLI::App* render = app.add_subcommand(
       "render", "place a panel, optionally run a script, write a picture of the panel");
   render->add_option("--panel", panel_file, "panel configuration file");
-  render_ticks = render->add_option(
-      "--ticks", ticks_text, "ticks to run after the script (default 18 without a script)");
+  render_ticks = render->add_option("--ticks", ticks_text,
+                                    "ticks to run after the script (default 18 without a script)");
   render->add_option("--out", picture.out, "the picture to write (PNG)")->required();
   render->add_option("--gauge", picture.gauge, "draw only this gauge, at its own size");
   render->add_flag("--night", picture.night, "night lighting: all but bright elements dimmed");

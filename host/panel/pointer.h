@@ -13,7 +13,7 @@ namespace panelhost {
 
 struct HeldArea {
   PlacedGauge* gauge = nullptr;
-  MouseNode node{};  // a copy: the handler may rebuild the tree
+  MouseNode node{};      // a copy: the handler may rebuild the tree
   bool repeats = false;  // the area takes a repeat call every tick while held
 };
 

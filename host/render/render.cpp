@@ -62,8 +62,8 @@ Image Image::read_raw(const std::string& path) {
   constexpr std::size_t kHeader = sizeof kRawMagic + 2 * sizeof(uint32_t);
   void* map = MAP_FAILED;
   if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= kHeader) {
-    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE, fd, 0);
+    map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE,
+                 fd, 0);
   }
   ::close(fd);
   if (map == MAP_FAILED) return image;
@@ -71,11 +71,12 @@ Image Image::read_raw(const std::string& path) {
   const auto* bytes = static_cast<unsigned char*>(map);
   uint32_t size[2];
   std::memcpy(size, bytes + sizeof kRawMagic, sizeof size);
-  const bool valid = std::memcmp(bytes, kRawMagic, sizeof kRawMagic) == 0 && size[0] > 0 &&
-                     size[1] > 0 && size[0] <= 16384 && size[1] <= 16384 &&
-                     length - kHeader == std::size_t{size[0]} * size[1] * 4 &&
-                     cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(size[0])) ==
-                         static_cast<int>(size[0] * 4);
+  const bool valid =
+      std::memcmp(bytes, kRawMagic, sizeof kRawMagic) == 0 && size[0] > 0 && size[1] > 0 &&
+      size[0] <= 16384 && size[1] <= 16384 &&
+      length - kHeader == std::size_t{size[0]} * size[1] * 4 &&
+      cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(size[0])) ==
+          static_cast<int>(size[0] * 4);
   if (!valid) {
     ::munmap(map, length);
     return image;
@@ -159,8 +160,8 @@ Rgba Image::pixel(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= width() || y >= height()) return {};
   cairo_surface_flush(surface_);
   const unsigned char* row =
-      cairo_image_surface_get_data(surface_) + static_cast<std::ptrdiff_t>(y) *
-                                                   cairo_image_surface_get_stride(surface_);
+      cairo_image_surface_get_data(surface_) +
+      static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_);
   uint32_t argb;
   std::memcpy(&argb, row + 4 * x, sizeof argb);
   const uint32_t a = argb >> 24;
@@ -182,7 +183,8 @@ void Image::clear() {
 
 const Image* BitmapStore::find(const LoadedModule& module, int32_t id) {
   auto by_module = images_.find(std::string_view(module.name()));
-  if (by_module == images_.end()) by_module = images_.emplace(module.name(), std::map<int32_t, Image>{}).first;
+  if (by_module == images_.end())
+    by_module = images_.emplace(module.name(), std::map<int32_t, Image>{}).first;
   auto it = by_module->second.find(id);
   if (it == by_module->second.end()) {
     // Looked for once; a bitmap that is not there stays an empty image.
@@ -213,7 +215,8 @@ const Image* BitmapStore::find(const LoadedModule& module, int32_t id) {
 
 void BitmapStore::put(std::string_view module, int32_t id, Image image) {
   auto by_module = images_.find(module);
-  if (by_module == images_.end()) by_module = images_.emplace(std::string(module), std::map<int32_t, Image>{}).first;
+  if (by_module == images_.end())
+    by_module = images_.emplace(std::string(module), std::map<int32_t, Image>{}).first;
   by_module->second[id] = std::move(image);
 }
 
@@ -260,15 +263,14 @@ void paint_bitmap(const Context& c, const Image& bitmap, bool keyed, bool smooth
   cairo_t* cr = c.cr;
   const Image& image = keyed ? bitmap : c.bitmaps.opaque(bitmap);
   cairo_set_source_surface(cr, image.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_filter(cairo_get_source(cr),
+                           smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr, 0, 0, image.width(), image.height());
   cairo_fill(cr);
 }
 
 // Whole pixels unless the element is drawn smoothed.
-double place(const Element& e, double v) {
-  return has(e, panel::kDrawSmooth) ? v : std::round(v);
-}
+double place(const Element& e, double v) { return has(e, panel::kDrawSmooth) ? v : std::round(v); }
 
 void draw_static(const Context& c, const Element& e, const Image& image) {
   cairo_translate(c.cr, e.position.x, e.position.y);
@@ -301,8 +303,8 @@ void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   // an upright box is cheaper to fill than a turned one.
   const double w = bitmap.width() + 2.0, h = bitmap.height() + 2.0;
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const auto& [u, v] : {std::pair{-1.0, -1.0}, std::pair{w - 1, -1.0},
-                             std::pair{w - 1, h - 1}, std::pair{-1.0, h - 1}}) {
+  for (const auto& [u, v] : {std::pair{-1.0, -1.0}, std::pair{w - 1, -1.0}, std::pair{w - 1, h - 1},
+                             std::pair{-1.0, h - 1}}) {
     double x = u, y = v;
     cairo_matrix_transform_point(&m, &x, &y);
     x0 = std::fmin(x0, x);
@@ -363,8 +365,7 @@ void draw_string_box(cairo_t* cr, const Element& e) {
   set_colour(cr, p.foreground);
   // Centred both ways on one line (placement 0x25): horizontally by the
   // advance, vertically by the face's ascent and descent.
-  cairo_move_to(cr, (p.box_width - te.x_advance) / 2,
-                (p.box_height + fe.ascent - fe.descent) / 2);
+  cairo_move_to(cr, (p.box_width - te.x_advance) / 2, (p.box_height + fe.ascent - fe.descent) / 2);
   cairo_show_text(cr, text.c_str());
 }
 
@@ -384,9 +385,9 @@ void draw_string(const Context& c, const Element& e) {
     return;
   }
   BitmapStore::TextPicture& cached = c.bitmaps.text_picture(&e);
-  const std::string_view text =
-      e.text && e.text_capacity ? std::string_view(e.text, strnlen(e.text, e.text_capacity))
-                                : std::string_view{};
+  const std::string_view text = e.text && e.text_capacity
+                                    ? std::string_view(e.text, strnlen(e.text, e.text_capacity))
+                                    : std::string_view{};
   const std::string_view font = p.font ? p.font : "";
   if (cached.image.empty() || cached.text != text || cached.font != font ||
       cached.weight != p.weight || cached.width != p.box_width || cached.height != p.box_height ||

@@ -126,8 +126,8 @@ class BitmapStore {
 };
 
 struct RenderOptions {
-  bool night = false;         // panel lighting at night: all but bright elements dimmed
-  double night_level = 0.3;   // brightness of the dimmed elements, 0 to 1
+  bool night = false;        // panel lighting at night: all but bright elements dimmed
+  double night_level = 0.3;  // brightness of the dimmed elements, 0 to 1
 };
 
 // Oldest-format sprites look through the window bitmap this many ids above

@@ -56,8 +56,8 @@ inline double needle_angle(panel::PixelPoint position, const panel::Nonlinearity
   const bool rising = last >= first;
   if (rising ? value <= first : value >= first) return angle;
   for (uint32_t i = 0; i + 1 < count; ++i) {
-    const double next =
-        angle + short_turn(ray_angle(position, table[i].point), ray_angle(position, table[i + 1].point));
+    const double next = angle + short_turn(ray_angle(position, table[i].point),
+                                           ray_angle(position, table[i + 1].point));
     const double v0 = table[i].value;
     const double v1 = table[i + 1].value;
     const bool inside = rising ? (value >= v0 && value <= v1) : (value <= v0 && value >= v1);

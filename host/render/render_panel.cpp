@@ -13,10 +13,10 @@
 namespace panelhost {
 namespace {
 
-constexpr double kMargin = 12;      // around and between frames, pixels
+constexpr double kMargin = 12;  // around and between frames, pixels
 constexpr double kTitleBar = 24;
-constexpr double kRowWidth = 1900;  // frames wrap to a new row beyond this
-constexpr double kFlowWidth = 1400; // gauges placed without a window wrap here
+constexpr double kRowWidth = 1900;   // frames wrap to a new row beyond this
+constexpr double kFlowWidth = 1400;  // gauges placed without a window wrap here
 
 // A window's background picture: a PNG, or a BMP as the simulator's panels
 // keep them (uncompressed, 1 to 32 bits a pixel). Empty when unreadable.

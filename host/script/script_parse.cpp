@@ -44,7 +44,8 @@ bool parse_in_range(std::string_view text, int64_t low, int64_t high, int32_t& o
 
 // Names start with a letter; anything else is read as a number.
 bool is_name(std::string_view text) {
-  return !text.empty() && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+  return !text.empty() &&
+         ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
 }
 
 // A token word: its number, or its name in core/sim_ids.h.
@@ -251,7 +252,8 @@ using ExpectParseFn = std::string (*)(const Words& w, ExpectCommand& c);
 std::string expect_key(const Words& w, ExpectCommand& c) {
   if (w.size() != 4) return "expect key takes an event and a value";
   if (!parse_key_event(w[2], c.event)) {
-    return is_name(w[2].text) ? "unknown key event '" + w[2].text + "'" : "event must be a whole number";
+    return is_name(w[2].text) ? "unknown key event '" + w[2].text + "'"
+                              : "event must be a whole number";
   }
   if (!parse_integer(w[3].text, c.value)) return "value must be a 32-bit integer";
   c.kind = ExpectKind::Key;

@@ -27,7 +27,8 @@ bool whole(const Json& j, Int& out) {
     }
     const int64_t v = j.get<int64_t>();
     if (v < static_cast<int64_t>(std::numeric_limits<Int>::min()) ||
-        (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<Int>::max()))) {
+        (v > 0 &&
+         static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<Int>::max()))) {
       return false;
     }
     out = static_cast<Int>(v);
@@ -66,7 +67,8 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
     query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
     const std::size_t eq = pair.find('=');
     if (pair.substr(0, eq) != key) continue;
-    const std::string_view raw = eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+    const std::string_view raw =
+        eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
     std::string value;
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '+') {
@@ -90,8 +92,10 @@ std::string records_json(const std::vector<const TraceEntry*>& entries) {
   for (const TraceEntry* e : entries) {
     if (out.size() > 1) out += ',';
     out += "{\"seq\":" + std::to_string(e->seq);
-    if (e->line.size() > 2) out += "," + e->line.substr(1);
-    else out += "}";
+    if (e->line.size() > 2)
+      out += "," + e->line.substr(1);
+    else
+      out += "}";
   }
   out += "]";
   return out;
@@ -119,7 +123,11 @@ const char* css_cursor(int32_t cursor) {
 }
 
 LivePanel::LivePanel(Host& host, const PanelConfig& config, PageSink& sink)
-    : host_(host), config_(config), sink_(sink), log_stream_(log_), trace_(host, log_stream_),
+    : host_(host),
+      config_(config),
+      sink_(sink),
+      log_stream_(log_),
+      trace_(host, log_stream_),
       layout_(bitmaps_, &config) {}
 
 LivePanel::~LivePanel() { finish(); }
@@ -130,7 +138,8 @@ bool LivePanel::record_to(const std::string& file, std::string& error) {
     error = "cannot write the recording " + file;
     return false;
   }
-  recording_ << "# A session at the live panel (panelhost serve); replay it with panelhost script.\n";
+  recording_
+      << "# A session at the live panel (panelhost serve); replay it with panelhost script.\n";
   recording_.flush();
   return true;
 }
@@ -142,8 +151,11 @@ bool LivePanel::start(const std::string& script_text, std::string& error) {
     for (std::size_t w = 0; w < config_.windows.size(); ++w) {
       for (const PanelGaugeEntry& entry : config_.windows[w].gauges) {
         const std::string name = entry.module + "!" + entry.gauge;
-        host_.place(name, Placement{.window = static_cast<int>(w), .x = entry.x, .y = entry.y,
-                                    .width = entry.width, .height = entry.height});
+        host_.place(name, Placement{.window = static_cast<int>(w),
+                                    .x = entry.x,
+                                    .y = entry.y,
+                                    .width = entry.width,
+                                    .height = entry.height});
         flush_trace();
         record("gauge " + quoted(name));
       }
@@ -215,14 +227,14 @@ void LivePanel::rebuild() {
     for (const auto& owned : host_.gauges()) {
       if (owned.get() == slot.gauge) gauge = owned.get();
     }
-    LiveGauge live{.gauge = gauge,
-                   .painter = std::make_unique<GaugePainter>(
-                       static_cast<int>(std::lround(slot.width)),
-                       static_cast<int>(std::lround(slot.height)), gauge->size.width,
-                       gauge->size.height),
-                   .elements = {},
-                   .dirty = true,
-                   .picture = nullptr};
+    LiveGauge live{
+        .gauge = gauge,
+        .painter = std::make_unique<GaugePainter>(static_cast<int>(std::lround(slot.width)),
+                                                  static_cast<int>(std::lround(slot.height)),
+                                                  gauge->size.width, gauge->size.height),
+        .elements = {},
+        .dirty = true,
+        .picture = nullptr};
     gauges_.push_back(std::move(live));
   }
   held_.reset();
@@ -241,9 +253,9 @@ bool LivePanel::snapshot(LiveGauge& live) {
     const ElementState& now = states[i];
     const panel::Element& e = *now.element;
     ElementSnapshot& was = live.elements[i];
-    const std::string_view text =
-        e.text && e.text_capacity ? std::string_view(e.text, strnlen(e.text, e.text_capacity))
-                                  : std::string_view{};
+    const std::string_view text = e.text && e.text_capacity
+                                      ? std::string_view(e.text, strnlen(e.text, e.text_capacity))
+                                      : std::string_view{};
     // Compared bit for bit, so a NaN that stays NaN is no change.
     const bool same = std::memcmp(&was.value, &now.value, sizeof(double)) == 0 &&
                       std::memcmp(&was.value_y, &now.value_y, sizeof(double)) == 0 &&
@@ -281,8 +293,10 @@ void LivePanel::publish() {
   if (layout_changed_) {
     layout_changed_ = false;
     for (auto& message : welcome()) {
-      if (message->front() == '{') sink_.send_text(message);
-      else sink_.send_binary(message);
+      if (message->front() == '{')
+        sink_.send_text(message);
+      else
+        sink_.send_binary(message);
     }
     return;
   }
@@ -312,8 +326,8 @@ void LivePanel::publish() {
 
 std::vector<std::shared_ptr<const std::string>> LivePanel::welcome() {
   std::vector<std::shared_ptr<const std::string>> messages;
-  Json hello = {{"type", "hello"}, {"layout", layout()}, {"state", state()},
-                {"trace", log_.last_seq()}};
+  Json hello = {
+      {"type", "hello"}, {"layout", layout()}, {"state", state()}, {"trace", log_.last_seq()}};
   messages.push_back(std::make_shared<const std::string>(
       hello.dump(-1, ' ', false, Json::error_handler_t::replace)));
   for (LiveGauge& live : gauges_) {
@@ -330,8 +344,11 @@ std::vector<std::shared_ptr<const std::string>> LivePanel::welcome() {
 Json LivePanel::layout() const {
   Json windows = Json::array();
   for (const PanelRenderer::Frame& f : layout_.frames()) {
-    windows.push_back({{"title", utf8_from_windows1252(f.title)}, {"x", f.x}, {"y", f.y},
-                       {"width", f.width}, {"height", f.height}});
+    windows.push_back({{"title", utf8_from_windows1252(f.title)},
+                       {"x", f.x},
+                       {"y", f.y},
+                       {"width", f.width},
+                       {"height", f.height}});
   }
   Json gauges = Json::array();
   const auto& slots = layout_.slots();
@@ -347,13 +364,15 @@ Json LivePanel::layout() const {
                       {"bitmap_width", g.size.width},
                       {"bitmap_height", g.size.height}});
   }
-  return {{"width", layout_.width()}, {"height", layout_.height()}, {"windows", windows},
+  return {{"width", layout_.width()},
+          {"height", layout_.height()},
+          {"windows", windows},
           {"gauges", gauges}};
 }
 
 Json LivePanel::state() const {
-  return {{"type", "state"}, {"paused", paused_}, {"speed", speed_}, {"night", night_},
-          {"tick", host_.ticks()}, {"held", held_.has_value()}};
+  return {{"type", "state"}, {"paused", paused_},     {"speed", speed_},
+          {"night", night_}, {"tick", host_.ticks()}, {"held", held_.has_value()}};
 }
 
 // ---- Recording --------------------------------------------------------------------
@@ -501,7 +520,8 @@ PageReply LivePanel::on_page_message(std::string_view text) {
     }
     PlacedGauge& g = *live->gauge;
     const MouseNode* area = area_at(g, x, y, panel::MouseKind::Child);
-    Json hover = {{"type", "hover"}, {"gauge", live - gauges_.data()},
+    Json hover = {{"type", "hover"},
+                  {"gauge", live - gauges_.data()},
                   {"cursor", css_cursor(area ? area->rect->cursor : panel::kCursorNone)},
                   {"tooltip", nullptr}};
     if (const MouseNode* tip = area_at(g, x, y, panel::MouseKind::Tooltip)) {
@@ -523,12 +543,14 @@ PageReply LivePanel::on_page_message(std::string_view text) {
     return reply;
   }
   if (type == "token") {
-    ApiResponse r = api("POST", "/api/token/" + (message.contains("token")
-                                                     ? message["token"].dump()
-                                                     : std::string("none")),
-                        message.dump());
-    if (r.status != 200) reply.message = error(r.body.value("error", "cannot set the token"));
-    else reply.message = r.body;
+    ApiResponse r = api(
+        "POST",
+        "/api/token/" + (message.contains("token") ? message["token"].dump() : std::string("none")),
+        message.dump());
+    if (r.status != 200)
+      reply.message = error(r.body.value("error", "cannot set the token"));
+    else
+      reply.message = r.body;
     reply.changed = true;
     return reply;
   }
@@ -602,10 +624,12 @@ Json LivePanel::run_script(std::string_view text) {
 
 // ---- The JSON API ---------------------------------------------------------------------
 
-ApiResponse LivePanel::api(std::string_view method, std::string_view target, std::string_view body) {
+ApiResponse LivePanel::api(std::string_view method, std::string_view target,
+                           std::string_view body) {
   const std::size_t q = target.find('?');
   const std::string_view path = target.substr(0, q);
-  const std::string_view query = q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
+  const std::string_view query =
+      q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
   auto fail = [](int status, std::string message) {
     return ApiResponse{status, Json{{"error", std::move(message)}}};
   };
@@ -662,10 +686,12 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target, std
   }
   if (path == "/api/trace" && get) {
     uint64_t since = 0;
-    if (const auto s = query_value(query, "since"); s && !parse_whole(std::string_view(*s), since)) {
+    if (const auto s = query_value(query, "since");
+        s && !parse_whole(std::string_view(*s), since)) {
       return fail(400, "since is a sequence number");
     }
-    return {200, Json{{"first", log_.first_kept()}, {"last", log_.last_seq()},
+    return {200, Json{{"first", log_.first_kept()},
+                      {"last", log_.last_seq()},
                       {"records", records_value(log_.since(since))}}};
   }
   if (path == "/api/stats" && get) {

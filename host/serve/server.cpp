@@ -1,12 +1,5 @@
 #include "host/serve/server.h"
 
-#include <utility>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -18,6 +11,12 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 
 #include "host/panel/panel_config.h"
 #include "host/serve/live_panel.h"
@@ -63,7 +62,10 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
 class Server : public PageSink {
  public:
   Server(net::io_context& ioc, Host& host, const PanelConfig& config)
-      : ioc_(ioc), acceptor_(ioc), timer_(ioc), signals_(ioc, SIGINT, SIGTERM),
+      : ioc_(ioc),
+        acceptor_(ioc),
+        timer_(ioc),
+        signals_(ioc, SIGINT, SIGTERM),
         live_(host, config, *this) {}
 
   LivePanel& live() { return live_; }
@@ -104,7 +106,9 @@ class Server : public PageSink {
 
   // ---- PageSink ----
   void send_text(std::shared_ptr<const std::string> message) override { broadcast(message, false); }
-  void send_binary(std::shared_ptr<const std::string> message) override { broadcast(message, true); }
+  void send_binary(std::shared_ptr<const std::string> message) override {
+    broadcast(message, true);
+  }
 
   void add_page(const std::shared_ptr<PageSession>& page) {
     pages_.push_back(page);
@@ -211,11 +215,10 @@ class Server : public PageSink {
 
   // A wave file of the simulator's sound folder, by its bare name.
   void serve_sound(std::string_view name, Response& res) {
-    const bool plain = !name.empty() && name.front() != '.' &&
-                       std::all_of(name.begin(), name.end(), [](char c) {
-                         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
-                                c == '-' || c == '.';
-                       });
+    const bool plain =
+        !name.empty() && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+        });
     auto lower = [](std::string s) {
       for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       return s;
@@ -238,8 +241,8 @@ class Server : public PageSink {
     if (!in) {
       res.result(http::status::not_found);
       res.set(http::field::content_type, "application/json");
-      res.body() = Json{{"error", "no sound " + std::string(name)}}.dump(-1, ' ', false,
-                                                                        Json::error_handler_t::replace);
+      res.body() = Json{{"error", "no sound " + std::string(name)}}.dump(
+          -1, ' ', false, Json::error_handler_t::replace);
       return;
     }
     res.set(http::field::content_type, "audio/wav");
@@ -248,16 +251,16 @@ class Server : public PageSink {
 
   class HttpSession : public std::enable_shared_from_this<HttpSession> {
    public:
-    HttpSession(tcp::socket&& socket, Server& server) : stream_(std::move(socket)), server_(server) {}
+    HttpSession(tcp::socket&& socket, Server& server)
+        : stream_(std::move(socket)), server_(server) {}
     void read() {
       parser_.emplace();
       parser_->header_limit(16 * 1024);
       parser_->body_limit(LivePanel::kMaxScript + 1024);
       stream_.expires_after(std::chrono::seconds(60));
-      http::async_read(stream_, buffer_, *parser_,
-                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                         self->on_read(ec);
-                       });
+      http::async_read(
+          stream_, buffer_, *parser_,
+          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
     }
 
    private:
@@ -273,8 +276,7 @@ class Server : public PageSink {
       }
       if (ec) return;  // end of stream, timeout or a broken request: the connection closes
       Request request = parser_->release();
-      if (websocket::is_upgrade(request) && request.target() == "/ws" &&
-          server_.allowed(request)) {
+      if (websocket::is_upgrade(request) && request.target() == "/ws" && server_.allowed(request)) {
         stream_.expires_never();
         std::make_shared<PageSession>(stream_.release_socket(), server_)->start(std::move(request));
         return;

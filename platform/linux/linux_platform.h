@@ -13,8 +13,8 @@ typedef void (*PlatformSoundSink)(void* context, const char* name, const char* f
 
 // Receives every stored-file write: the path as the module gave it, the text
 // written and whether the write succeeded.
-typedef void (*PlatformFileSink)(void* context, const char* path, const char* text,
-                                 uint64_t size, int ok);
+typedef void (*PlatformFileSink)(void* context, const char* path, const char* text, uint64_t size,
+                                 int ok);
 
 PANEL_PLATFORM_API void platform_linux_set_file_sink(PlatformFileSink sink, void* context);
 PANEL_PLATFORM_API void platform_linux_set_root(const char* directory);

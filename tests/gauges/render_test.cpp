@@ -3,6 +3,7 @@
 // hidden elements stay undrawn; drums, sliders, icons, strings, the sprite
 // and night lighting draw where and as they should; scripts write pictures.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "art/dial_scales.h"
 #include "host/panel/gauge_catalog.h"
@@ -76,8 +75,8 @@ TEST(Art, EveryElementsBitmapExistsAtItsListedSize) {
     std::string module, id;
     std::getline(fields, module, '\t');
     std::getline(fields, id, '\t');
-    const Image png = Image::read_png(std::string(PANEL_MODULES_DIR) + "/" + module + ".res/" + id +
-                                      ".png");
+    const Image png =
+        Image::read_png(std::string(PANEL_MODULES_DIR) + "/" + module + ".res/" + id + ".png");
     const panel::PixelSize size = host.resources().size(module, std::stoi(id));
     EXPECT_EQ(png.width(), size.width) << module << " " << id;
     EXPECT_EQ(png.height(), size.height) << module << " " << id;
@@ -124,7 +123,7 @@ Element needle_of(const art::DialScale& s) {
   return {.kind = ElementKind::Needle,
           .resource_id = s.needle_id,
           .position = s.needle_position,
-          .pivot = s.needle_id == 3064 ? panel::PixelPoint{3, 7}
+          .pivot = s.needle_id == 3064   ? panel::PixelPoint{3, 7}
                    : s.needle_id == 2006 ? panel::PixelPoint{0, 1}
                                          : panel::PixelPoint{7, 7},
           .draw_flags = 0x4083,
@@ -217,7 +216,7 @@ class FixtureRender : public ::testing::Test {
  protected:
   FixtureRender() : host_(paneltest::fixture_modules()) {
     gauge_ = &host_.place("FixturePanel!Fixture Elements");
-    bitmaps_.put("FixturePanel", 2, solid(100, 100, {0, 0, 255}));  // blue face
+    bitmaps_.put("FixturePanel", 2, solid(100, 100, {0, 0, 255}));   // blue face
     bitmaps_.put("FixturePanel", 3, solid(40, 3, {255, 255, 255}));  // needle
     bitmaps_.put("FixturePanel", 4, solid(10, 10, {255, 0, 0}));     // slider
     bitmaps_.put("FixturePanel", 5, solid(10, 10, {0, 255, 0}));     // icon
@@ -232,7 +231,9 @@ class FixtureRender : public ::testing::Test {
     return image;
   }
 
-  Image render(const RenderOptions& options = {}) { return render_gauge(*gauge_, bitmaps_, options); }
+  Image render(const RenderOptions& options = {}) {
+    return render_gauge(*gauge_, bitmaps_, options);
+  }
 
   Host host_;
   PlacedGauge* gauge_;
@@ -351,7 +352,9 @@ TEST(Render, TotalizerDrumsShowTheirDigits) {
   constexpr Drum kDrums[] = {{4060, 116, 1}, {4050, 181, 2}, {4040, 245, 3}, {4024, 309, 4}};
   std::vector<Element> drums;
   for (const Drum& d : kDrums) {
-    drums.push_back({.kind = ElementKind::Moving, .resource_id = d.id, .position = {d.x, 185},
+    drums.push_back({.kind = ElementKind::Moving,
+                     .resource_id = d.id,
+                     .position = {d.x, 185},
                      .draw_flags = 0x4003,
                      .source = {.minimum = 0, .maximum = 0},
                      .source_y = {.minimum = 10.0, .maximum = 0.0}});
@@ -392,7 +395,9 @@ TEST(Render, FlapStripSeenThroughItsWindow) {
   BitmapStore bitmaps;
   SyntheticGauge synthetic(host, "Vintra_V2", {91, 145});
   Element face = face_image(3026, 0x4003);
-  Element strip{.kind = ElementKind::Moving, .resource_id = 3032, .position = {16, 62},
+  Element strip{.kind = ElementKind::Moving,
+                .resource_id = 3032,
+                .position = {16, 62},
                 .draw_flags = 0x4003,
                 .source = {.minimum = 0, .maximum = 0},
                 .source_y = {.minimum = 0, .maximum = 16384}};
@@ -418,11 +423,16 @@ TEST(Render, StandbySphereUnderTheBezel) {
   BitmapStore bitmaps;
   SyntheticGauge synthetic(host, "QMRT_KX4_STBY_AI", {362, 375});
   Element bezel = face_image(255, 0x11);
-  Element sphere{.kind = ElementKind::Sprite, .resource_id = 4096, .position = {47, 68},
-                 .pivot = {166, 167}, .draw_flags = 0x11,
-                 .source = {.scale = 1.0}, .source_y = {.scale = 2.8},
+  Element sphere{.kind = ElementKind::Sprite,
+                 .resource_id = 4096,
+                 .position = {47, 68},
+                 .pivot = {166, 167},
+                 .draw_flags = 0x11,
+                 .source = {.scale = 1.0},
+                 .source_y = {.scale = 2.8},
                  .source_rotation = {.scale = -1.0},
-                 .texture_scale_x = 0.65f, .texture_scale_y = 0.65f};
+                 .texture_scale_x = 0.65f,
+                 .texture_scale_y = 0.65f};
   synthetic.add(bezel);
   synthetic.add(sphere);
   const Image level = render_gauge(synthetic.gauge, bitmaps);
@@ -431,7 +441,7 @@ TEST(Render, StandbySphereUnderTheBezel) {
   EXPECT_GT(brightness(level.pixel(140, 130)), 100);
   EXPECT_LT(brightness(level.pixel(140, 215)), 40);
   EXPECT_EQ(level.pixel(20, 200), bezel_image->pixel(20, 200));  // the bezel over it
-  synthetic.gauge.elements[1].value_y = 15;  // 42 pixels down
+  synthetic.gauge.elements[1].value_y = 15;                      // 42 pixels down
   const Image pitched = render_gauge(synthetic.gauge, bitmaps);
   EXPECT_GT(brightness(pitched.pixel(140, 195)), 100);
   // Turned a quarter: the horizon runs vertically through the centre.

@@ -130,7 +130,9 @@ TEST_F(WarningLightsTest, WarningFlashPattern) {
     advance();
     seen.push_back(warning_lit());
   }
-  EXPECT_EQ(pattern(seen), "##########.......###########........." "##########");
+  EXPECT_EQ(pattern(seen),
+            "##########.......###########........."
+            "##########");
 }
 
 // A caution flashes every tick: 10 lit, 8 dark, one unchanged, and needs
@@ -144,7 +146,9 @@ TEST_F(WarningLightsTest, CautionFlashPatternWithoutPowerOrPacer) {
     host_.tick();
     seen.push_back(caution_lit());
   }
-  EXPECT_EQ(pattern(seen), "##########........." "##########");
+  EXPECT_EQ(pattern(seen),
+            "##########........."
+            "##########");
   EXPECT_FALSE(tone_playing());
 }
 
@@ -300,9 +304,17 @@ TEST_F(WarningLightsWithVcTest, VcLampTestNeedsTokenOneNonZero) {
 TEST(WarningLightsNoDevice, LightsWorkWithoutASoundDevice) {
   platform_linux_sound_fail(kSoundFailDeviceCreate, static_cast<int32_t>(0x80004005), 100);
   Host host(paneltest::real_modules());
-  for (auto [token, value] : std::vector<std::pair<uint32_t, double>>{
-           {148, 5000}, {183, 7000}, {566, 1}, {576, 1}, {13, 1}, {364, 1}, {895, 1}, {896, 1},
-           {639, 1}, {658, 1}, {769, 1}}) {
+  for (auto [token, value] : std::vector<std::pair<uint32_t, double>>{{148, 5000},
+                                                                      {183, 7000},
+                                                                      {566, 1},
+                                                                      {576, 1},
+                                                                      {13, 1},
+                                                                      {364, 1},
+                                                                      {895, 1},
+                                                                      {896, 1},
+                                                                      {639, 1},
+                                                                      {658, 1},
+                                                                      {769, 1}}) {
     host.sim().set_float(token, value);
   }
   host.place("Vintra annunciator");

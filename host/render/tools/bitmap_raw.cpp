@@ -1,8 +1,8 @@
 // Writes the raw form of every bitmap the build drew: for each
 // <folder>/<Module>.res/<id>.png, <id>.argb beside it and <id>.opaque.argb
 // (its transparent pixels opaque black, as elements without the
-// transparency flag show it), which the renderer maps without decoding (the first frame of a panel is then no slower
-// than the next by the cost of inflating eighty PNGs).
+// transparency flag show it), which the renderer maps without decoding (the first frame of a panel
+// is then no slower than the next by the cost of inflating eighty PNGs).
 //
 //   bitmap_raw MODULES_DIR
 #include <cstdio>

@@ -160,8 +160,9 @@ constexpr double kOnGround = 1;  // -; controls_active (60)
 
 // Tokens of the aircraft as a whole the model writes, in output order.
 enum : int {
-  kOutPower,       // panel power: the gauges count the panel as powered only at exactly 1.0
-  kOutClock,       // seconds of the clock's minute, 0 to 59: paces the totalizer; 59 refreshes the speed card
+  kOutPower,  // panel power: the gauges count the panel as powered only at exactly 1.0
+  kOutClock,  // seconds of the clock's minute, 0 to 59: paces the totalizer; 59 refreshes the speed
+              // card
   kOutFlashClock,  // simulation seconds: paces the master warning flash and tone
   kOutOnGround,    // 1.0 on the ground
   kOutLeftMain,    // left main tank, 8388608 = full
