@@ -346,10 +346,10 @@ constexpr ExpectSpec kExpectations[] = {
 // clang-format on
 
 std::string parse_expect(const Words& w, CommandBody& out) {
-  for (const ExpectSpec& spec : kExpectations) {
-    if (!is_word(w[1], spec.name)) continue;
+  for (const ExpectSpec& entry : kExpectations) {
+    if (!is_word(w[1], entry.name)) continue;
     ExpectCommand c{};
-    if (std::string why = spec.parse(w, c); !why.empty()) return why;
+    if (std::string why = entry.parse(w, c); !why.empty()) return why;
     out = std::move(c);
     return "";
   }
@@ -396,8 +396,8 @@ constexpr CommandSpec kCommands[] = {
 // clang-format on
 
 const CommandSpec* find_command(std::string_view name) {
-  for (const CommandSpec& spec : kCommands) {
-    if (spec.name == name) return &spec;
+  for (const CommandSpec& entry : kCommands) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -450,19 +450,19 @@ bool split_script(std::istream& in, std::vector<ScriptLine>& lines, std::string&
 bool parse_script_line(const ScriptLine& line, ScriptCommand& command, std::string& error) {
   const std::string where = "line " + std::to_string(line.number) + ": ";
   const ScriptWord& word = line.words[0];
-  const CommandSpec* spec = word.quoted ? nullptr : find_command(word.text);
-  if (spec == nullptr) {
+  const CommandSpec* command_entry = word.quoted ? nullptr : find_command(word.text);
+  if (command_entry == nullptr) {
     error = where + "unknown command '" + word.text + "'";
     return false;
   }
   const int args = static_cast<int>(line.words.size()) - 1;
-  if (args < spec->min_args || args > spec->max_args) {
+  if (args < command_entry->min_args || args > command_entry->max_args) {
     error = where + "wrong number of words for '" + word.text + "'";
     return false;
   }
   command.line = line.number;
-  command.runs_module_code = spec->runs_module_code;
-  if (std::string why = spec->parse(line.words, command.body); !why.empty()) {
+  command.runs_module_code = command_entry->runs_module_code;
+  if (std::string why = command_entry->parse(line.words, command.body); !why.empty()) {
     error = where + why;
     return false;
   }

@@ -19,7 +19,7 @@ if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 
 module.exports = defineConfig({
   testDir: '.',
-  testMatch: '*.spec.js',
+  testMatch: '*.test.js',
   timeout: 60000,
   workers: 2,
   retries: 0,

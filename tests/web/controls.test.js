@@ -18,8 +18,11 @@ test('a drag on the left power lever moves it', async ({ page }) => {
   await openPanel(page, panel.url);
   const throttle = 'Vintra Throttle';
   const top = await pagePoint(page, throttle, 40, 0);
+  const initial = await canvasPixels(page, throttle);
   await page.mouse.click(top.x, top.y);  // full forward
   await expect.poll(async () => (await element(throttle, 10)).y).toBe(16384);
+  // The picture of the lever forward may still be on its way to the page.
+  await expect.poll(async () => canvasPixels(page, throttle)).not.toEqual(initial);
   const before = await canvasPixels(page, throttle);
 
   // Down the strip to idle, in steps, as a hand drags it.
@@ -32,7 +35,7 @@ test('a drag on the left power lever moves it', async ({ page }) => {
   const { body } = await panel.api('GET', '/api/trace?since=0');
   const keys = body.records.filter((r) => r.type === 'key' && r.event === 65820);
   expect(keys.at(-1).value).toBe(0);
-  expect(await canvasPixels(page, throttle)).not.toEqual(before);
+  await expect.poll(async () => canvasPixels(page, throttle)).not.toEqual(before);
 });
 
 test('hovering a dial shows its tooltip, only that area\'s, and its cursor', async ({ page }) => {
