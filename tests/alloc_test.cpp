@@ -14,6 +14,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "counting_allocator.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/panel_host.h"
 #include "host/script/trace.h"
@@ -21,36 +22,11 @@
 #include "support.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* counted(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return counted(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 using namespace panelhost;
+using paneltest::allocations_during;
+using paneltest::g_allocations;
+using paneltest::g_counting;
 
 // Discards what is written to it, counting the bytes and lines, without
 // allocating.
@@ -158,7 +134,7 @@ TEST(NoAllocation, ATickOfAFullBusyPanelAllocatesNothingOverAHundredThousandTick
 
   // The counter sees allocations.
   g_counting = true;
-  delete new int(1);
+  ::operator delete(::operator new(1));  // a call the compiler may not leave out
   g_counting = false;
   ASSERT_EQ(g_allocations.exchange(0), 1);
 

@@ -8,50 +8,18 @@
 #include <cstdlib>
 #include <new>
 
+#include "counting_allocator.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/panel_host.h"
 #include "host/sim/model/aircraft_model.h"
 #include "support.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* counted(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return counted(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 using namespace panelhost;
-
-long allocations_during(auto&& work) {
-  g_allocations = 0;
-  g_counting = true;
-  work();
-  g_counting = false;
-  return g_allocations.exchange(0);
-}
+using paneltest::allocations_during;
+using paneltest::g_allocations;
+using paneltest::g_counting;
 
 TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,7 +32,8 @@ TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
   sim.set_float(895, 1);
   sim.set_int32(307, 2);
   sim.set_float(891, 1);
-  ASSERT_EQ(allocations_during([] { delete new int(1); }), 1);  // the counter sees them
+  ASSERT_EQ(allocations_during([] { ::operator delete(::operator new(1)); }),
+            1);  // the counter sees them
   const long during = allocations_during([&] {
     for (int tick = 0; tick < 1500; ++tick) {
       model.advance(sim);
