@@ -138,32 +138,38 @@ int write_picture(Host& host, const PanelConfig& config, const PictureRequest& p
 }
 #endif
 
+// Reads the panel configuration and the script (if one is given) whole,
+// before anything is placed, so that a file that cannot be read or is
+// malformed runs nothing; false once the reason is on standard error.
+bool read_panel_and_script(const std::string& panel_file, const std::string& script,
+                           PanelConfig& config, std::vector<ScriptCommand>& commands) {
+  std::string error;
+  if (!read_panel_config(panel_file, config, error)) {
+    std::cerr << error << '\n';
+    return false;
+  }
+  if (script.empty()) return true;
+  std::string text;
+  if (!read_text_file(script, text, error)) {
+    std::cerr << error << '\n';
+    return false;
+  }
+  std::istringstream in(text);
+  if (!parse_script(in, commands, error)) {
+    std::cerr << error << '\n';
+    return false;
+  }
+  return true;
+}
+
 // Places the panel, runs the script and the extra ticks; with `trace` prints
 // the trace ending with every gauge's state; writes the picture if asked.
 int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const std::string& script,
               const std::string& picture_dir, [[maybe_unused]] const PictureRequest& picture,
               bool trace) {
   PanelConfig config;
-  std::string error;
-  if (!read_panel_config(panel_file, config, error)) {
-    std::cerr << error << '\n';
-    return kScriptMalformed;
-  }
-  // The script is read whole before anything is placed, so that a script
-  // that cannot be read or is malformed runs nothing.
   std::vector<ScriptCommand> commands;
-  if (!script.empty()) {
-    std::string text;
-    if (!read_text_file(script, text, error)) {
-      std::cerr << error << '\n';
-      return kScriptMalformed;
-    }
-    std::istringstream in(text);
-    if (!parse_script(in, commands, error)) {
-      std::cerr << error << '\n';
-      return kScriptMalformed;
-    }
-  }
+  if (!read_panel_and_script(panel_file, script, config, commands)) return kScriptMalformed;
   std::ostream discarded(nullptr);  // render: the trace goes nowhere, and is not kept
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
 #if !defined(_WIN32)
@@ -203,24 +209,8 @@ int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const st
 int profile_panel(Host& host, const std::string& panel_file, int64_t ticks,
                   const std::string& script) {
   PanelConfig config;
-  std::string error;
-  if (!read_panel_config(panel_file, config, error)) {
-    std::cerr << error << '\n';
-    return kScriptMalformed;
-  }
   std::vector<ScriptCommand> commands;
-  if (!script.empty()) {
-    std::string text;
-    if (!read_text_file(script, text, error)) {
-      std::cerr << error << '\n';
-      return kScriptMalformed;
-    }
-    std::istringstream in(text);
-    if (!parse_script(in, commands, error)) {
-      std::cerr << error << '\n';
-      return kScriptMalformed;
-    }
-  }
+  if (!read_panel_and_script(panel_file, script, config, commands)) return kScriptMalformed;
   std::ostream discarded(nullptr);
   ScriptRunner runner(host, discarded, std::cerr);
   try {
