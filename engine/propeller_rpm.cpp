@@ -4,8 +4,10 @@
 // 131 / 166 and the creep tokens 401 / 440. From 400 RPM up the readout is
 // the simulator's value; below that it winds towards it at limited rates, so
 // it runs up and down through a start and a shutdown instead of jumping.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "core/module_frame.h"
@@ -90,11 +92,37 @@ double PANEL_CALL needle_update(Element* element) {
 #pragma GCC diagnostic ignored "-Wformat"
 constexpr const char* kReadoutFormat = "%0004d";
 
+// What a readout's text buffer was last printed with, and the text it was
+// left holding. The RPM holds still for long stretches, so the text is
+// printed again only when the reading or the buffer's size changed, or when
+// the buffer no longer holds that text (a new buffer, or the host wrote it).
+// A reading of 0 to 65535 prints at most five digits.
+struct PrintedReadout {
+  int value = -1;         // none printed yet
+  uint32_t capacity = 0;  // bytes
+  uint32_t length = 0;    // characters before the terminator
+  char text[8] = {};
+
+  bool holds(const Element& element, int now) const {
+    return now == value && element.text_capacity == capacity &&
+           std::memcmp(element.text, text, length + 1) == 0;
+  }
+};
+PrintedReadout readout_printed[2] = {};
+
 template <int S>
 double PANEL_CALL string_update(Element* element) {
   const int readout = kSides[S].readout;
-  if (element->text != nullptr && element->text_capacity > 0) {
-    std::snprintf(element->text, element->text_capacity, kReadoutFormat, readout);
+  if (element->text != nullptr && element->text_capacity > 0 &&
+      !readout_printed[S].holds(*element, readout)) {
+    const int wanted =
+        std::snprintf(element->text, element->text_capacity, kReadoutFormat, readout);
+    PrintedReadout& printed = readout_printed[S];
+    printed.length = std::min(static_cast<uint32_t>(wanted), element->text_capacity - 1);
+    printed.capacity = element->text_capacity;
+    printed.value = printed.length < sizeof printed.text ? readout : -1;
+    std::memcpy(printed.text, element->text,
+                std::min<std::size_t>(printed.length + 1, sizeof printed.text));
   }
   return readout;
 }
