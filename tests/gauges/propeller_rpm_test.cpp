@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -128,6 +129,23 @@ TEST_P(RpmTest, TextIsTheReadoutWithAtLeastFourDigits) {
   }
   run(0, 0, 0, 10);  // 400 falls to 0
   EXPECT_STREQ(gauge().elements[1].element->text, "0000");
+}
+
+// The module makes the digits itself: every reading it can hold reads as
+// printf's "%04d" prints it.
+TEST_P(RpmTest, TextOfEveryReadingIsWhatPrintfPrints) {
+  std::vector<int> readings(400);
+  for (int r = 0; r < 400; ++r) readings[r] = 399 - r;  // wound down through 0 to 399
+  for (int r = 400; r <= 65535; ++r) readings.push_back(r);
+  start_at(399);
+  for (int reading : readings) {
+    // A running engine's readout follows a fall at once; the text shows the
+    // readout of the tick before.
+    run(reading, 1, 0, 2);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04d", reading);
+    ASSERT_STREQ(gauge().elements[1].element->text, expected) << reading;
+  }
 }
 
 // The text is printed again only when the reading changes, so it must still
