@@ -4,8 +4,9 @@
 // 131 / 166 and the creep tokens 401 / 440. From 400 RPM up the readout is
 // the simulator's value; below that it winds towards it at limited rates, so
 // it runs up and down through a start and a shutdown instead of jumping.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "core/module_frame.h"
@@ -84,21 +85,53 @@ double PANEL_CALL needle_update(Element* element) {
 }
 
 // The readout has always printed with "%0004d": repeated zero flags, which
-// mean the same as one, so at least four digits with leading zeros. The
-// compiler's format check objects to the repetition, not to the result.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat"
-constexpr const char* kReadoutFormat = "%0004d";
+// mean the same as one, so at least four digits with leading zeros. A reading
+// of 0 to 65535 has no sign and at most five digits, so its digits are made
+// here, exactly as printf makes them, without its cost; a buffer of
+// `capacity` bytes (at least 1) cuts the text short as snprintf cuts it.
+// Returns the characters written before the terminator.
+uint32_t print_readout(char* text, uint32_t capacity, uint16_t readout) {
+  char reversed[8];
+  uint32_t count = 0;
+  for (uint32_t rest = readout; count < 4 || rest != 0; rest /= 10) {
+    reversed[count++] = static_cast<char>('0' + rest % 10);
+  }
+  const uint32_t kept = std::min(count, capacity - 1);
+  for (uint32_t i = 0; i < kept; ++i) text[i] = reversed[count - 1 - i];
+  text[kept] = '\0';
+  return kept;
+}
+
+// What a readout's text buffer was last printed with, and the text it was
+// left holding. The RPM holds still for long stretches, so the text is
+// printed again only when the reading or the buffer's size changed, or when
+// the buffer no longer holds that text (a new buffer, or the host wrote it).
+struct PrintedReadout {
+  int value = -1;         // none printed yet
+  uint32_t capacity = 0;  // bytes
+  uint32_t length = 0;    // characters before the terminator, at most five
+  char text[8] = {};
+
+  bool holds(const Element& element, int now) const {
+    return now == value && element.text_capacity == capacity &&
+           std::memcmp(element.text, text, length + 1) == 0;
+  }
+};
+PrintedReadout readout_printed[2] = {};
 
 template <int S>
 double PANEL_CALL string_update(Element* element) {
-  const int readout = kSides[S].readout;
-  if (element->text != nullptr && element->text_capacity > 0) {
-    std::snprintf(element->text, element->text_capacity, kReadoutFormat, readout);
+  const uint16_t readout = kSides[S].readout;
+  if (element->text != nullptr && element->text_capacity > 0 &&
+      !readout_printed[S].holds(*element, readout)) {
+    PrintedReadout& printed = readout_printed[S];
+    printed.length = print_readout(element->text, element->text_capacity, readout);
+    printed.capacity = element->text_capacity;
+    printed.value = readout;
+    std::memcpy(printed.text, element->text, printed.length + 1);
   }
   return readout;
 }
-#pragma GCC diagnostic pop
 
 template <int S>
 double PANEL_CALL tooltip_readout(double, const void*) {

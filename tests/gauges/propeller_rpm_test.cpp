@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -127,6 +129,47 @@ TEST_P(RpmTest, TextIsTheReadoutWithAtLeastFourDigits) {
   }
   run(0, 0, 0, 10);  // 400 falls to 0
   EXPECT_STREQ(gauge().elements[1].element->text, "0000");
+}
+
+// The module makes the digits itself: every reading it can hold reads as
+// printf's "%04d" prints it.
+TEST_P(RpmTest, TextOfEveryReadingIsWhatPrintfPrints) {
+  std::vector<int> readings(400);
+  for (int r = 0; r < 400; ++r) readings[r] = 399 - r;  // wound down through 0 to 399
+  for (int r = 400; r <= 65535; ++r) readings.push_back(r);
+  start_at(399);
+  for (int reading : readings) {
+    // A running engine's readout follows a fall at once; the text shows the
+    // readout of the tick before.
+    run(reading, 1, 0, 2);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04d", reading);
+    ASSERT_STREQ(gauge().elements[1].element->text, expected) << reading;
+  }
+}
+
+// The text is printed again only when the reading changes, so it must still
+// be right when the reading holds while its buffer was written over or the
+// host gave the element a new one (as it does when the elements are
+// installed again).
+TEST_P(RpmTest, TextStaysRightWhileTheReadingHolds) {
+  panel::Element& element = *gauge().elements[1].element;
+  run(1850, 0, 0, 3);
+  ASSERT_STREQ(element.text, "1850");
+  for (const char* scribble : {"", "1851", "18500", "1850x"}) {
+    SCOPED_TRACE(scribble);
+    std::strcpy(element.text, scribble);
+    run(1850, 0, 0, 1);
+    EXPECT_STREQ(element.text, "1850");
+  }
+  char* const host_buffer = element.text;
+  std::vector<char> fresh(Host::kTextCapacity, '\0');
+  element.text = fresh.data();
+  run(1850, 0, 0, 1);
+  EXPECT_STREQ(fresh.data(), "1850");
+  element.text = host_buffer;
+  run(1849, 0, 0, 2);
+  EXPECT_STREQ(element.text, "1849");
 }
 
 TEST_P(RpmTest, TooltipGivesTheReadout) {

@@ -290,11 +290,30 @@ uint64_t bits_of(double value) {
 
 double rankine(double celsius) { return (celsius + 273.15) / 0.5555556; }
 
+// A token's value field, from where it was bound, or by number where it was
+// not.
+TokenSlot read_slot(const SimState& sim, const TokenSlot* bound, uint32_t token) {
+  return bound != nullptr ? *bound : sim.token(token);
+}
+
+// The token read as a number, as SimState::number reads it.
+double read_number(const SimState& sim, const TokenSlot* bound, uint32_t token) {
+  const TokenSlot slot = read_slot(sim, bound, token);
+  if (slot.type == TokenType::Int32) {
+    int32_t value;
+    std::memcpy(&value, &slot.bits, sizeof value);
+    return value;
+  }
+  double value;
+  std::memcpy(&value, &slot.bits, sizeof value);
+  return value;
+}
+
 // A lever position as the model takes it: a value that is no position at all
 // (NaN, infinite, set by a script) counts as 0, so that it cannot spoil the
 // engine's state for good.
-double lever(const SimState& sim, uint32_t token) {
-  const double value = sim.number(token);
+double lever(const SimState& sim, const TokenSlot* bound, uint32_t token) {
+  const double value = read_number(sim, bound, token);
   return std::isfinite(value) ? value : 0.0;
 }
 
@@ -323,6 +342,24 @@ void AircraftModel::prepare(SimState& sim) {
     sim.set_calculator(kExternalLevel[i], value);
     calculators_[i].value = value;
   }
+  bind(sim);
+}
+
+// The slots stay where they are for as long as the state lives, so they are
+// found again only for another state.
+void AircraftModel::bind(const SimState& sim) {
+  bound_ = &sim;
+  for (int i = 0; i < kOutputCount; ++i) output_slots_[i] = sim.bound_slot(kOutputTokens[i]);
+  for (int side = 0; side < 2; ++side) {
+    const EngineInputs& in = kInputs[side];
+    input_slots_[side] = {.power_lever = sim.bound_slot(in.power_lever),
+                          .prop_lever = sim.bound_slot(in.prop_lever),
+                          .condition = sim.bound_slot(in.condition),
+                          .selector = sim.bound_slot(in.selector),
+                          .boost_pump_2 = sim.bound_slot(in.boost_pump_2),
+                          .lp_cock = sim.bound_slot(in.lp_cock)};
+  }
+  for (int i = 0; i < 2; ++i) calculator_entries_[i] = sim.calculator_entry(kExternalLevel[i]);
 }
 
 // ---- Settings -----------------------------------------------------------------
@@ -396,7 +433,7 @@ bool AircraftModel::held(uint32_t token) const {
 void AircraftModel::notice_outside_writes(const SimState& sim) {
   for (int i = 0; i < kOutputCount; ++i) {
     Output& out = outputs_[i];
-    const TokenSlot slot = sim.token(kOutputTokens[i]);
+    const TokenSlot slot = read_slot(sim, output_slots_[i], kOutputTokens[i]);
     if (!out.release_pending && (slot.bits != out.bits || slot.type != out.type)) out.held = true;
     out.release_pending = false;
     out.bits = slot.bits;
@@ -404,7 +441,8 @@ void AircraftModel::notice_outside_writes(const SimState& sim) {
   }
   for (int i = 0; i < 2; ++i) {
     CalculatorOutput& out = calculators_[i];
-    const double value = sim.calculator(kExternalLevel[i]);
+    const auto* entry = calculator_entries_[i];
+    const double value = entry != nullptr ? entry->second : sim.calculator(kExternalLevel[i]);
     if (!out.release_pending && bits_of(value) != bits_of(out.value)) out.held = true;
     out.release_pending = false;
     out.value = value;
@@ -464,6 +502,7 @@ void AircraftModel::key_event(SimState& sim, uint32_t event, int32_t value) {
 // ---- One tick -----------------------------------------------------------------
 
 void AircraftModel::advance(SimState& sim) {
+  if (bound_ != &sim) bind(sim);
   notice_outside_writes(sim);
   // Surfaces under way (the flaps) move on.
   sim.advance_travels();
@@ -471,7 +510,7 @@ void AircraftModel::advance(SimState& sim) {
   // Electrics: the bus is live while panel power reads exactly 1.0, whoever
   // set it.
   write(sim, kOutPower, panel_power_ ? 1.0 : 0.0);
-  const bool bus = sim.number(tok::panel_power) == 1.0;
+  const bool bus = read_number(sim, output_slots_[kOutPower], tok::panel_power) == 1.0;
 
   ++ticks_;
   const double seconds = static_cast<double>(ticks_) * kTickSeconds;
@@ -515,7 +554,9 @@ void AircraftModel::feed_engines(const SimState& sim, bool bus) {
     // The tanks a selector code draws from.
     Tank selected[2];
     int count = 0;
-    switch (panel::saturating_truncate<int32_t>(sim.number(kInputs[side].selector))) {
+    const InputSlots& slots = input_slots_[side];
+    switch (panel::saturating_truncate<int32_t>(
+        read_number(sim, slots.selector, kInputs[side].selector))) {
       case 1:
         selected[count++] = Tank::LeftMain;
         selected[count++] = Tank::RightMain;
@@ -544,8 +585,9 @@ void AircraftModel::feed_engines(const SimState& sim, bool bus) {
     };
     const bool pumps_work = bus && !fault(ModelFault::BoostPumpStuck, static_cast<Side>(side));
     const bool pump_1 = pumps_work && with_fuel > 0;
-    const bool pump_2 =
-        pumps_work && sim.number(kInputs[side].boost_pump_2) != 0 && has_fuel(kOwnMain[side]);
+    const bool pump_2 = pumps_work &&
+                        read_number(sim, slots.boost_pump_2, kInputs[side].boost_pump_2) != 0 &&
+                        has_fuel(kOwnMain[side]);
     if (pump_1) {
       draw_selected();
     } else if (pump_2) {
@@ -560,16 +602,17 @@ void AircraftModel::feed_engines(const SimState& sim, bool bus) {
     bool fed = false;
     for (double share : feed) fed = fed || share > 0;
     engine.fuel_pressure = pump_1 || pump_2;
-    engine.fuel_at_engine = fed && sim.number(kInputs[side].lp_cock) != 0;
+    engine.fuel_at_engine = fed && read_number(sim, slots.lp_cock, kInputs[side].lp_cock) != 0;
   }
 }
 
 void AircraftModel::advance_engine(const SimState& sim, int side, bool bus) {
   EngineState& e = engines_[side];
   const EngineInputs& in = kInputs[side];
-  const double power_lever = lever(sim, in.power_lever);
-  const double prop_lever = lever(sim, in.prop_lever);
-  const double condition = lever(sim, in.condition);
+  const InputSlots& slots = input_slots_[side];
+  const double power_lever = lever(sim, slots.power_lever, in.power_lever);
+  const double prop_lever = lever(sim, slots.prop_lever, in.prop_lever);
+  const double condition = lever(sim, slots.condition, in.condition);
 
   // The start switch: its event comes every update while it stands at START
   // or MAN. IGNITION, so a command lasts one tick.

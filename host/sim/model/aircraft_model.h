@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/sim/sim_state.h"
 
@@ -123,6 +125,17 @@ class AircraftModel {
     bool release_pending = false;
   };
 
+  // Where the state keeps each token and expression the model reads, found
+  // once rather than looked up by number every tick.
+  struct InputSlots {
+    const TokenSlot* power_lever;
+    const TokenSlot* prop_lever;
+    const TokenSlot* condition;
+    const TokenSlot* selector;
+    const TokenSlot* boost_pump_2;
+    const TokenSlot* lp_cock;
+  };
+  void bind(const SimState& sim);
   void notice_outside_writes(const SimState& sim);
   void write(SimState& sim, int output, double value);
   void write_int32(SimState& sim, int output, int32_t value);
@@ -139,6 +152,13 @@ class AircraftModel {
   std::array<std::array<bool, 2>, kFaultCount> faults_{};
   std::array<Output, 64> outputs_{};
   std::array<CalculatorOutput, 2> calculators_{};
+  // The state the slots below were found in; a slot is null where the state
+  // keeps the token by number only (read through SimState::token), an entry
+  // null for an expression nobody set.
+  const SimState* bound_ = nullptr;
+  std::array<const TokenSlot*, 64> output_slots_{};
+  std::array<InputSlots, 2> input_slots_{};
+  std::array<const std::pair<const std::string, double>*, 2> calculator_entries_{};
   double outside_air_ = 15;
   bool panel_power_ = false;
   uint64_t ticks_ = 0;
