@@ -63,7 +63,8 @@ void paint_floor(const PanelRenderer& layout, Image& scratch, Image& panel, Bitm
   for (const PanelRenderer::Slot& slot : layout.slots()) {
     const int bw = std::max(1, slot.gauge->size.width);
     const int bh = std::max(1, slot.gauge->size.height);
-    cairo_t* gc = cairo_create(scratch.surface());
+    cairo_surface_t* part = gauge_picture(scratch, bw, bh);
+    cairo_t* gc = cairo_create(part);
     cairo_set_operator(gc, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(gc, 0, 0, bw, bh);
     cairo_fill(gc);
@@ -77,7 +78,7 @@ void paint_floor(const PanelRenderer& layout, Image& scratch, Image& panel, Bitm
       cairo_paint(gc);
     }
     cairo_destroy(gc);
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(scratch.surface(), 0, 0, bw, bh);
+    cairo_surface_flush(part);
     cairo_save(cr);
     cairo_translate(cr, slot.x, slot.y);
     cairo_scale(cr, slot.width / bw, slot.height / bh);

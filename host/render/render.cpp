@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <numbers>
@@ -17,9 +18,67 @@ namespace panelhost {
 
 // ---- Image --------------------------------------------------------------------
 
-Image::Image(int width, int height)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)) {
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+namespace {
+
+// A surface whose pixels are `length - offset` bytes of a mapping at `offset`,
+// unmapped with the surface; null (and unmapped) when cairo will not take it.
+cairo_surface_t* surface_over_mapping(void* map, std::size_t length, std::size_t offset, int width,
+                                      int height) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(map) + offset,
+                                          CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  struct Mapping {
+    void* address;
+    std::size_t length;
+  };
+  static const cairo_user_data_key_t kMappingKey{};
+  auto* mapping = new Mapping{map, length};
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kMappingKey, mapping, [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        ::munmap(m->address, m->length);
+        delete m;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    ::munmap(map, length);
+    delete mapping;
+    return nullptr;
+  }
+  return surface;
+}
+
+// Pictures this large (the panel, the largest gauges) are given memory of
+// their own in 2 MB pages, each zeroed by a single fault on first use: in
+// 4 KB pages, the first frame of a new process spent as long in thousands of
+// page faults on a 9 MB panel picture as in drawing it.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+cairo_surface_t* create_large_surface(int width, int height) {
+  const std::size_t bytes = std::size_t{static_cast<unsigned>(width)} * 4 * static_cast<unsigned>(height);
+  const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  // Mapped a page over, then trimmed to a 2 MB boundary at both ends.
+  void* raw = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+  if (aligned > start) ::munmap(raw, aligned - start);
+  if (const std::uintptr_t end = start + length + kLargePage; end > aligned + length)
+    ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+  void* map = reinterpret_cast<void*>(aligned);
+  ::madvise(map, length, MADV_HUGEPAGE);  // only advice: small pages still work
+  return surface_over_mapping(map, length, 0, width, height);
+}
+
+}  // namespace
+
+Image::Image(int width, int height) {
+  const bool large = width > 0 && height > 0 && width <= 32767 && height <= 32767 &&
+                     std::size_t{static_cast<unsigned>(width)} * 4 * static_cast<unsigned>(height) >=
+                         kLargePage;
+  surface_ = large ? create_large_surface(width, height)
+                   : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (surface_ != nullptr && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
   }
@@ -82,28 +141,11 @@ Image Image::read_raw(const std::string& path) {
     return image;
   }
   // The file's pages are the picture's pixels (copied only if written to);
-  // they are unmapped with the surface.
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(map) + kHeader, CAIRO_FORMAT_ARGB32, static_cast<int>(size[0]),
-      static_cast<int>(size[1]), static_cast<int>(size[0] * 4));
-  struct Mapping {
-    void* address;
-    std::size_t length;
-  };
-  static const cairo_user_data_key_t kMappingKey{};
-  auto* mapping = new Mapping{map, length};
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-      cairo_surface_set_user_data(surface, &kMappingKey, mapping, [](void* data) {
-        auto* m = static_cast<Mapping*>(data);
-        ::munmap(m->address, m->length);
-        delete m;
-      }) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    ::munmap(map, length);
-    delete mapping;
-    return image;
-  }
-  image.surface_ = surface;
+  // they are unmapped with the surface. Every bitmap is read whole when drawn,
+  // so its pages are entered in one call rather than a fault at a time.
+  ::madvise(map, length, MADV_POPULATE_READ);  // only advice: faults still work
+  image.surface_ = surface_over_mapping(map, length, kHeader, static_cast<int>(size[0]),
+                                        static_cast<int>(size[1]));
   return image;
 }
 
@@ -283,11 +325,14 @@ void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   cairo_t* cr = c.cr;
   const bool smooth = has(e, panel::kDrawSmooth);
   const Image& bitmap = has(e, panel::kDrawTransparent) ? image : c.bitmaps.opaque(image);
-  // The turned bitmap painted through its own outline grown by a pixel, the
-  // outline's edge left sharp: each pixel inside takes the bitmap's pixel its
-  // centre falls on (or, smoothed, the blend of the four around it, which
-  // fades out within that pixel), nothing outside the bitmap. An outline with
-  // smoothed edges costs several times as much for the same pixels.
+  // The turned bitmap painted through the whole-pixel box around its outline
+  // grown by a pixel, the box's edge sharp: each pixel inside takes the
+  // bitmap's pixel its centre falls on (or, smoothed, the blend of the four
+  // around it, which fades out within a pixel of the bitmap's edge), and the
+  // pixels beyond the bitmap sample nothing and are left as they were. An
+  // upright box composites in one pass; the turned outline itself, for all
+  // its fewer pixels, cost more (and, with smoothed edges, several times as
+  // much) for the same picture.
   cairo_matrix_t m;
   cairo_matrix_init(&m, t.xx, t.yx, t.xy, t.yy, t.x0, t.y0);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap.surface());
@@ -298,9 +343,6 @@ void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   }
   cairo_pattern_set_matrix(pattern, &to_bitmap);
   cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-  // Through the whole-pixel box around that outline instead where the box is
-  // not much larger (a needle turned little, or short): the same pixels, and
-  // an upright box is cheaper to fill than a turned one.
   const double w = bitmap.width() + 2.0, h = bitmap.height() + 2.0;
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const auto& [u, v] : {std::pair{-1.0, -1.0}, std::pair{w - 1, -1.0}, std::pair{w - 1, h - 1},
@@ -312,9 +354,7 @@ void draw_needle(const Context& c, const ElementState& s, const Image& image) {
     x1 = std::fmax(x1, x);
     y1 = std::fmax(y1, y);
   }
-  const double box = (std::ceil(x1) - std::floor(x0)) * (std::ceil(y1) - std::floor(y0));
-  const double outline = w * h * std::fabs(m.xx * m.yy - m.xy * m.yx);
-  if (std::isfinite(box) && box <= 2.5 * outline) {
+  if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) {
     cairo_rectangle(cr, std::floor(x0), std::floor(y0), std::ceil(x1) - std::floor(x0),
                     std::ceil(y1) - std::floor(y0));
   } else {
@@ -442,11 +482,18 @@ void draw_moving(const Context& c, const ElementState& s, const Image& strip) {
   const double dy =
       place(e, moving_offset(e.source_y, s.value_y, strip.height(), window->height()));
   cairo_translate(cr, e.position.x, e.position.y);
-  cairo_push_group(cr);
-  cairo_translate(cr, dx, dy);
-  paint_bitmap(c, strip, has(e, panel::kDrawTransparent), has(e, panel::kDrawSmooth));
-  cairo_pop_group_to_source(cr);
+  // The strip at its offset (keyed or opaque, as a bitmap is painted; nothing
+  // beyond its edges), through the window's opaque pixels.
+  const Image& image = has(e, panel::kDrawTransparent) ? strip : c.bitmaps.opaque(strip);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface());
+  cairo_matrix_t to_strip;
+  cairo_matrix_init_translate(&to_strip, -dx, -dy);
+  cairo_pattern_set_matrix(pattern, &to_strip);
+  cairo_pattern_set_filter(pattern,
+                           has(e, panel::kDrawSmooth) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, pattern);
   cairo_mask_surface(cr, window->surface(), 0, 0);
+  cairo_pattern_destroy(pattern);
 }
 
 void draw_sprite(const Context& c, const ElementState& s, const Image& texture) {

@@ -179,8 +179,13 @@ class PanelRenderer {
   std::vector<Slot> slots_;
   std::vector<Frame> frames_;
   Image picture_;
-  Image scratch_;  // a gauge at its own size, as large as the largest
+  Image scratch_;  // memory for any one gauge at its own size (gauge_picture)
 };
+
+// A picture of `width` x `height` over the memory of `scratch`, which must
+// hold at least that many pixels (as a picture as wide as the widest gauge
+// and as tall as the tallest holds any one gauge); the caller destroys it.
+cairo_surface_t* gauge_picture(const Image& scratch, int width, int height);
 
 // A gauge drawn at its size on the panel, as the panel picture shows it:
 // drawn at the size of its background bitmap, then scaled (bilinear) into

@@ -47,6 +47,12 @@ Image read_picture(const std::string& path) {
 
 }  // namespace
 
+cairo_surface_t* gauge_picture(const Image& scratch, int width, int height) {
+  cairo_surface_flush(scratch.surface());
+  return cairo_image_surface_create_for_data(cairo_image_surface_get_data(scratch.surface()),
+                                             CAIRO_FORMAT_ARGB32, width, height, width * 4);
+}
+
 PanelRenderer::PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config)
     : bitmaps_(bitmaps), config_(config) {}
 
@@ -160,13 +166,19 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
 
   cairo_t* cr = cairo_create(picture_.surface());
   const double light = options.night ? 0.35 : 1.0;
+  // The panel's colour shows only between the frames, which lie on whole
+  // pixels and are filled opaque: it is painted there alone.
   cairo_set_source_rgb(cr, 0.08 * light, 0.08 * light, 0.09 * light);
-  cairo_paint(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, 0, 0, picture_.width(), picture_.height());
+  for (const Frame& f : frames_) cairo_rectangle(cr, f.x, f.y, f.width, f.height);
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, 13);
   for (const Frame& f : frames_) {
     cairo_set_source_rgb(cr, 0.17 * light, 0.18 * light, 0.20 * light);
-    cairo_rectangle(cr, f.x, f.y, f.width, f.height);
+    cairo_rectangle(cr, f.x, f.y + kTitleBar, f.width, f.height - kTitleBar);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0.26 * light, 0.28 * light, 0.31 * light);
     cairo_rectangle(cr, f.x, f.y, f.width, kTitleBar);
@@ -182,21 +194,23 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
       cairo_restore(cr);
     }
   }
-  // Each gauge is drawn at its own size into one scratch picture (the size
-  // of the largest), then scaled into its placement.
+  // Each gauge is drawn at its own size into the scratch memory, seen as a
+  // picture of exactly that size, then scaled into its placement. (Seen
+  // through a part of a larger picture instead, every gauge was copied out
+  // of it again before scaling, since scaling samples up to the part's edge.)
   for (const Slot& slot : slots_) {
     const int bw = std::max(1, slot.gauge->size.width);
     const int bh = std::max(1, slot.gauge->size.height);
     if (scratch_.empty()) continue;
-    cairo_t* gc = cairo_create(scratch_.surface());
+    cairo_surface_t* part = gauge_picture(scratch_, bw, bh);
+    cairo_t* gc = cairo_create(part);
     cairo_set_operator(gc, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(gc, 0, 0, bw, bh);
     cairo_fill(gc);
     cairo_set_operator(gc, CAIRO_OPERATOR_OVER);
     draw_gauge(gc, *slot.gauge, bitmaps_, options);
     cairo_destroy(gc);
-    // The gauge's part of the scratch, so that scaling samples nothing beyond it.
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(scratch_.surface(), 0, 0, bw, bh);
+    cairo_surface_flush(part);
     cairo_save(cr);
     cairo_translate(cr, slot.x, slot.y);
     cairo_scale(cr, slot.width / bw, slot.height / bh);
