@@ -24,9 +24,8 @@ namespace {
 // unmapped with the surface; null (and unmapped) when cairo will not take it.
 cairo_surface_t* surface_over_mapping(void* map, std::size_t length, std::size_t offset, int width,
                                       int height) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(static_cast<unsigned char*>(map) + offset,
-                                          CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(map) + offset, CAIRO_FORMAT_ARGB32, width, height, width * 4);
   struct Mapping {
     void* address;
     std::size_t length;
@@ -54,7 +53,8 @@ cairo_surface_t* surface_over_mapping(void* map, std::size_t length, std::size_t
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 cairo_surface_t* create_large_surface(int width, int height) {
-  const std::size_t bytes = std::size_t{static_cast<unsigned>(width)} * 4 * static_cast<unsigned>(height);
+  const std::size_t bytes =
+      std::size_t{static_cast<unsigned>(width)} * 4 * static_cast<unsigned>(height);
   const std::size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
   // Mapped a page over, then trimmed to a 2 MB boundary at both ends.
   void* raw = ::mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
@@ -73,9 +73,9 @@ cairo_surface_t* create_large_surface(int width, int height) {
 }  // namespace
 
 Image::Image(int width, int height) {
-  const bool large = width > 0 && height > 0 && width <= 32767 && height <= 32767 &&
-                     std::size_t{static_cast<unsigned>(width)} * 4 * static_cast<unsigned>(height) >=
-                         kLargePage;
+  const bool large =
+      width > 0 && height > 0 && width <= 32767 && height <= 32767 &&
+      std::size_t{static_cast<unsigned>(width)} * 4 * static_cast<unsigned>(height) >= kLargePage;
   surface_ = large ? create_large_surface(width, height)
                    : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (surface_ != nullptr && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
@@ -489,8 +489,8 @@ void draw_moving(const Context& c, const ElementState& s, const Image& strip) {
   cairo_matrix_t to_strip;
   cairo_matrix_init_translate(&to_strip, -dx, -dy);
   cairo_pattern_set_matrix(pattern, &to_strip);
-  cairo_pattern_set_filter(pattern,
-                           has(e, panel::kDrawSmooth) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_filter(
+      pattern, has(e, panel::kDrawSmooth) ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
   cairo_set_source(cr, pattern);
   cairo_mask_surface(cr, window->surface(), 0, 0);
   cairo_pattern_destroy(pattern);
