@@ -6,13 +6,20 @@
 //   pictures and scaled into the same panel;
 // - the first frame of a new renderer against a steady frame: in a process
 //   that has drawn nothing yet (bitmaps mapped from their raw form, fonts
-//   loaded, panel laid out), and with the bitmaps already held;
+//   loaded, panel laid out, the pictures' memory first used), the median of
+//   nine such processes (this one and eight it starts, each timing its own
+//   first frame), and with the bitmaps already held;
 // - one changed gauge drawn at its size on the panel, as the live panel
 //   sends it, against a tenth of a tick period (1/180 s).
 // Prints both sides and their ratio; times are medians.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -91,9 +98,45 @@ void paint_floor(const PanelRenderer& layout, Image& scratch, Image& panel, Bitm
   cairo_destroy(cr);
 }
 
+// The first frames of `count` new processes of this program, each run with
+// --first-frame and printing its own; empty if one could not be run.
+std::vector<double> first_frames_elsewhere(int count) {
+  std::vector<double> frames;
+  for (int i = 0; i < count; ++i) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      char arg0[] = "render_bench", arg1[] = "--first-frame";
+      char* args[] = {arg0, arg1, nullptr};
+      ::execv("/proc/self/exe", args);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char text[64] = {};
+    std::size_t got = 0;
+    for (ssize_t n;
+         got + 1 < sizeof text && (n = ::read(out[0], text + got, sizeof text - 1 - got)) > 0;)
+      got += static_cast<std::size_t>(n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    char* end = nullptr;
+    const double ms = std::strtod(text, &end);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || end == text) return {};
+    frames.push_back(ms);
+  }
+  return frames;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool first_frame_only = argc > 1 && std::strcmp(argv[1], "--first-frame") == 0;
   Host host({.modules_dir = PANEL_MODULES_DIR, .root_dir = "."});
   std::ifstream in(PANEL_EXAMPLES_DIR "/panel.cfg");
   PanelConfig config;
@@ -112,6 +155,16 @@ int main() {
   PanelRenderer renderer(bitmaps, &config);
   renderer.render(host);
   const double first = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  if (first_frame_only) {
+    std::printf("%.6f\n", first);
+    return 0;
+  }
+  std::vector<double> firsts = first_frames_elsewhere(8);
+  if (firsts.empty()) {
+    std::fprintf(stderr, "could not run the first frames in new processes\n");
+    return 1;
+  }
+  firsts.push_back(first);
 
   double rpm = 0;
   auto next_tick = [&] {
@@ -121,12 +174,14 @@ int main() {
   };
   const int runs = 200;
 
-  int largest_width = 1, largest_height = 1;
+  // Memory for the largest gauge, in rows as wide as the widest (as the
+  // renderer keeps it).
+  int largest_width = 1, largest_pixels = 1;
   for (const auto& slot : renderer.slots()) {
     largest_width = std::max(largest_width, slot.gauge->size.width);
-    largest_height = std::max(largest_height, slot.gauge->size.height);
+    largest_pixels = std::max(largest_pixels, slot.gauge->size.width * slot.gauge->size.height);
   }
-  Image scratch(largest_width, largest_height);
+  Image scratch(largest_width, (largest_pixels + largest_width - 1) / largest_width);
   Image panel(renderer.width(), renderer.height());
   const auto [steady, floor_b] = side_by_side(
       runs,
@@ -164,7 +219,7 @@ int main() {
       "Pictures of the example panel (%zu gauges), median of %d runs; a tick alone %.3f ms\n",
       host.gauges().size(), runs, tick_only);
   row("whole-panel frame (tick + frame)", steady, "floor B (tick + bitmaps)", floor_b);
-  row("first frame (new process)", first, "steady frame", steady);
+  row("first frame (new process)", median(firsts), "steady frame", steady);
   row("first frame (bitmaps shared)", first_shared, "steady frame", steady);
   row("one changed gauge (L-RPM 150x150)", one_gauge, "tenth of a tick (1/180 s)", 1000.0 / 180);
   return 0;

@@ -1,6 +1,9 @@
 #include "host/render/render.h"
 
+#include <cairo-ft.h>
 #include <fcntl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -274,6 +277,99 @@ const Image& BitmapStore::opaque(const Image& image) {
   return opaque_.emplace(&image, std::move(made)).first->second;
 }
 
+// ---- Faces ----------------------------------------------------------------------
+
+// The font files of the faces, as the build found them; empty where it found
+// none, and the face is then looked up by family through the system's font
+// configuration.
+#ifndef PANEL_FONT_SANS
+#define PANEL_FONT_SANS ""
+#endif
+#ifndef PANEL_FONT_SANS_BOLD
+#define PANEL_FONT_SANS_BOLD ""
+#endif
+#ifndef PANEL_FONT_SEGMENT
+#define PANEL_FONT_SEGMENT ""
+#endif
+#ifndef PANEL_FONT_SEGMENT_BOLD
+#define PANEL_FONT_SEGMENT_BOLD ""
+#endif
+
+namespace {
+
+// A face read straight from its font file, or null when the file cannot be
+// read. The lookup by family reads the system's whole font configuration
+// first, which cost a new process more than the rest of its first frame.
+// Each face has a FreeType library of its own, released with it: cairo may
+// keep a face beyond the store that opened it.
+cairo_font_face_t* face_from_file(const char* path) {
+  if (path[0] == '\0') return nullptr;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path, 0, &face) != 0) {
+    FT_Done_FreeType(library);
+    return nullptr;
+  }
+  struct Owned {
+    FT_Library library;
+    FT_Face face;
+  };
+  static const cairo_user_data_key_t kOwnedKey{};
+  auto* owned = new Owned{library, face};
+  cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
+  if (cairo_font_face_status(font) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(font, &kOwnedKey, owned, [](void* data) {
+        auto* o = static_cast<Owned*>(data);
+        FT_Done_Face(o->face);
+        FT_Done_FreeType(o->library);
+        delete o;
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(font);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    delete owned;
+    return nullptr;
+  }
+  return font;
+}
+
+}  // namespace
+
+BitmapStore::~BitmapStore() {
+  for (cairo_font_face_t* face : faces_) {
+    if (face != nullptr) cairo_font_face_destroy(face);
+  }
+  if (file_face_options_ != nullptr) cairo_font_options_destroy(file_face_options_);
+}
+
+void BitmapStore::use_face(cairo_t* cr, Face face) {
+  cairo_font_face_t*& font = faces_[face];
+  if (font == nullptr) {
+    static constexpr const char* kFiles[kFaceCount] = {PANEL_FONT_SANS, PANEL_FONT_SANS_BOLD,
+                                                       PANEL_FONT_SEGMENT, PANEL_FONT_SEGMENT_BOLD};
+    font = face_from_file(kFiles[face]);
+    face_from_file_[face] = font != nullptr;
+    if (font == nullptr) {
+      const bool segment = face == kSegment || face == kSegmentBold;
+      const bool bold = face == kSansBold || face == kSegmentBold;
+      font = cairo_toy_font_face_create(segment ? "DSEG7 Classic" : "DejaVu Sans",
+                                        CAIRO_FONT_SLANT_NORMAL,
+                                        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+  }
+  cairo_set_font_face(cr, font);
+  if (face_from_file_[face]) {
+    // Hinted lightly, as the system's font configuration has these faces
+    // drawn, so that the pictures are the same either way.
+    if (file_face_options_ == nullptr) {
+      file_face_options_ = cairo_font_options_create();
+      cairo_font_options_set_hint_style(file_face_options_, CAIRO_HINT_STYLE_SLIGHT);
+    }
+    cairo_set_font_options(cr, file_face_options_);
+  }
+}
+
 // ---- Gauges ---------------------------------------------------------------------
 
 namespace {
@@ -375,7 +471,7 @@ void set_colour(cairo_t* cr, uint32_t bgr) {
 }
 
 // The box of a string element with its top-left corner at the origin.
-void draw_string_box(cairo_t* cr, const Element& e) {
+void draw_string_box(cairo_t* cr, const Element& e, BitmapStore& bitmaps) {
   const panel::StringParams& p = e.string;
   cairo_rectangle(cr, 0, 0, p.box_width, p.box_height);
   set_colour(cr, p.background);
@@ -383,9 +479,9 @@ void draw_string_box(cairo_t* cr, const Element& e) {
   cairo_clip(cr);
   if (e.text == nullptr || e.text[0] == '\0') return;
   const std::string_view face = p.font ? p.font : "";
-  cairo_select_font_face(cr, face == "Quartz" ? "DSEG7 Classic" : "DejaVu Sans",
-                         CAIRO_FONT_SLANT_NORMAL,
-                         p.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  const bool bold = p.weight >= 600;
+  bitmaps.use_face(cr, face == "Quartz" ? (bold ? BitmapStore::kSegmentBold : BitmapStore::kSegment)
+                                        : (bold ? BitmapStore::kSansBold : BitmapStore::kSans));
   // The text buffer is the module's; it is read only up to its capacity.
   const std::size_t length = e.text_capacity ? strnlen(e.text, e.text_capacity) : 0;
   // It is in the simulator's code page; cairo takes UTF-8 only.
@@ -421,7 +517,7 @@ void draw_string(const Context& c, const Element& e) {
   const bool on_pixels = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 &&
                          m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
   if (!on_pixels) {
-    draw_string_box(cr, e);
+    draw_string_box(cr, e, c.bitmaps);
     return;
   }
   BitmapStore::TextPicture& cached = c.bitmaps.text_picture(&e);
@@ -436,11 +532,11 @@ void draw_string(const Context& c, const Element& e) {
       cached.image = Image(p.box_width, p.box_height);
     }
     if (cached.image.empty()) {
-      draw_string_box(cr, e);
+      draw_string_box(cr, e, c.bitmaps);
       return;
     }
     cairo_t* tc = cairo_create(cached.image.surface());
-    draw_string_box(tc, e);
+    draw_string_box(tc, e, c.bitmaps);
     cairo_destroy(tc);
     cached.text.assign(text);
     cached.font.assign(font);

@@ -43,6 +43,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -99,6 +100,11 @@ class Image {
 // drawn with the store.
 class BitmapStore {
  public:
+  BitmapStore() = default;
+  ~BitmapStore();
+  BitmapStore(const BitmapStore&) = delete;
+  BitmapStore& operator=(const BitmapStore&) = delete;
+
   // A module's bitmap by resource id, or null when it has none.
   const Image* find(const LoadedModule& module, int32_t id);
   // Supplies a bitmap, as for a module without drawn art.
@@ -118,7 +124,16 @@ class BitmapStore {
   };
   TextPicture& text_picture(const void* element) { return texts_[element]; }
 
+  // The faces strings and window titles are drawn in: the sans face, and
+  // the seven-segment face of "Quartz" strings, each plain or bold.
+  enum Face { kSans, kSansBold, kSegment, kSegmentBold, kFaceCount };
+  // Makes `face` the font of `cr` (opened on first use).
+  void use_face(cairo_t* cr, Face face);
+
  private:
+  std::array<cairo_font_face_t*, kFaceCount> faces_{};
+  std::array<bool, kFaceCount> face_from_file_{};
+  cairo_font_options_t* file_face_options_ = nullptr;
   std::map<const void*, TextPicture> texts_;
   std::map<std::string, std::map<int32_t, Image>, std::less<>> images_;  // by module, then id
   std::map<const Image*, Image> opaque_;
@@ -183,8 +198,7 @@ class PanelRenderer {
 };
 
 // A picture of `width` x `height` over the memory of `scratch`, which must
-// hold at least that many pixels (as a picture as wide as the widest gauge
-// and as tall as the tallest holds any one gauge); the caller destroys it.
+// hold at least that many pixels; the caller destroys it.
 cairo_surface_t* gauge_picture(const Image& scratch, int width, int height);
 
 // A gauge drawn at its size on the panel, as the panel picture shows it:

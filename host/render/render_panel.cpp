@@ -84,7 +84,8 @@ void PanelRenderer::lay_out(const Host& host) {
   }
   Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}, .background = {}};
   double flow_x = 0, flow_y = 0, flow_row = 0;
-  int scratch_width = 1, scratch_height = 1;
+  int scratch_width = 1;
+  std::size_t scratch_pixels = 1;
 
   for (const auto& owned : host.gauges()) {
     const PlacedGauge& g = *owned;
@@ -117,7 +118,8 @@ void PanelRenderer::lay_out(const Host& host) {
     window->slots.push_back(slots_.size());
     slots_.push_back(Slot{.gauge = &g, .x = x, .y = y, .width = width, .height = height});
     scratch_width = std::max(scratch_width, static_cast<int>(bw));
-    scratch_height = std::max(scratch_height, static_cast<int>(bh));
+    scratch_pixels =
+        std::max(scratch_pixels, static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
   }
   if (!loose.slots.empty()) windows.push_back(std::move(loose));
 
@@ -149,7 +151,9 @@ void PanelRenderer::lay_out(const Host& host) {
   }
   picture_ = Image(static_cast<int>(std::max(1.0, total_width)),
                    static_cast<int>(std::max(1.0, y + row + kMargin)));
-  scratch_ = Image(scratch_width, scratch_height);
+  // As many pixels as the largest gauge has, in rows as wide as the widest.
+  const std::size_t width = static_cast<std::size_t>(scratch_width);
+  scratch_ = Image(scratch_width, static_cast<int>((scratch_pixels + width - 1) / width));
 }
 
 void PanelRenderer::lay_out_for(const Host& host) {
@@ -174,7 +178,7 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
   for (const Frame& f : frames_) cairo_rectangle(cr, f.x, f.y, f.width, f.height);
   cairo_fill(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  bitmaps_.use_face(cr, BitmapStore::kSansBold);
   cairo_set_font_size(cr, 13);
   for (const Frame& f : frames_) {
     cairo_set_source_rgb(cr, 0.17 * light, 0.18 * light, 0.20 * light);
