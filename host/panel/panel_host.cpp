@@ -192,7 +192,7 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
     gauge.mouse.build(header->mouse_rect, gauge.size);
     gauge.mouse_active = true;
     if (header->gauge_callback) header->gauge_callback(header, panel::kPhasePreInitialize, 0);
-    bind_element_tokens(gauge);
+    refresh_element_tokens(gauge);
   }
   return gauge;
 }
@@ -234,31 +234,17 @@ void Host::install_elements(PlacedGauge& gauge) {
   }
 }
 
-// The same as refresh(), from the value field the record is bound to.
-inline void Host::refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding) {
-  if (binding.token != token.id) binding = {token.id, sim_.bound_slot(token.id)};
-  if (binding.slot == nullptr) {
-    refresh(token);
-    return;
-  }
-  std::memcpy(&token.value, &binding.slot->bits, sizeof token.value);
-  token.value_type = static_cast<uint32_t>(binding.slot->type);
-  token.host_ref = this;
-}
-
-void Host::bind_element_tokens(PlacedGauge& gauge) {
+void Host::refresh_element_tokens(PlacedGauge& gauge) {
   for (ElementState& state : gauge.elements) {
     panel::Element* e = state.element;
-    panel::ElementSource* sources[] = {&e->source, &e->source_y, &e->source_rotation};
-    for (std::size_t i = 0; i < std::size(sources); ++i) {
-      if (sources[i]->token.id != 0) refresh_bound(sources[i]->token, state.bindings[i]);
+    for (panel::ElementSource* source : {&e->source, &e->source_y, &e->source_rotation}) {
+      if (source->token.id != 0) refresh(source->token);
     }
   }
 }
 
-inline double Host::run_source(panel::Element* element, panel::ElementSource& source,
-                               ElementState::Binding& binding, bool oldest) {
-  if (source.token.id != 0) refresh_bound(source.token, binding);
+inline double Host::run_source(panel::Element* element, panel::ElementSource& source, bool oldest) {
+  if (source.token.id != 0) refresh(source.token);
   if (oldest) return source.token_update ? source.token_update(&source.token) : source.token.value;
   return source.update ? source.update(element) : source.token.value;
 }
@@ -272,14 +258,13 @@ void Host::update_elements(PlacedGauge& gauge) {
     // The elements are records of the module, apart from each other; asking
     // early for the sources of the one after next hides the wait for memory.
     if (i + 2 < count) __builtin_prefetch(&gauge.elements[i + 2].element->source);
-    auto& [x, y, rotation] = state.bindings;
     // Fewer unpredictable jumps than a switch on the kind, in the same order.
     if (state.sources == 0) continue;
-    state.value = run_source(e, e->source, x, oldest);
+    state.value = run_source(e, e->source, oldest);
     if (state.sources == 1) continue;
-    state.value_y = run_source(e, e->source_y, y, oldest);
+    state.value_y = run_source(e, e->source_y, oldest);
     if (state.sources == 2) continue;
-    state.value_rotation = run_source(e, e->source_rotation, rotation, oldest);
+    state.value_rotation = run_source(e, e->source_rotation, oldest);
   }
 }
 
@@ -306,9 +291,15 @@ void Host::run_tick(TickTimes* times) {
   // The simulator moves on before the panel reads it.
   if (model_enabled_) model_.advance(sim_);
   if (times != nullptr) times->host = lap();
-  for (std::size_t g = 0; g < gauges_.size(); ++g) {
+  const std::size_t count = gauges_.size();
+  for (std::size_t g = 0; g < count; ++g) {
     PlacedGauge& gauge = *gauges_[g];
     panel::GaugeHeader* header = gauge.header;
+    // The gauges and their element states are the host's, each apart from
+    // the others; asked for early, they arrive while this gauge's own code
+    // runs: the gauge after next, and the element states of the next.
+    if (g + 2 < count) __builtin_prefetch(gauges_[g + 2].get());
+    if (g + 1 < count) __builtin_prefetch(gauges_[g + 1]->elements.data());
     {
       CallScope scope(*this, gauge);
       if (gauge.oldest_format) {
@@ -463,7 +454,7 @@ void Host::serve_list_op(ListOp op, panel::Element* element, uint32_t) {
       install_elements(*gauge);
       break;
     case ListOp::Initialize:
-      bind_element_tokens(*gauge);
+      refresh_element_tokens(*gauge);
       break;
     case ListOp::Update:
       update_elements(*gauge);

@@ -105,15 +105,6 @@ struct ElementState {
   double value = 0;           // last update result (x axis for sliders, moving images, sprites)
   double value_y = 0;         // y axis
   double value_rotation = 0;  // sprite rotation
-  // The simulator's value fields of the element's three token records (x,
-  // y, rotation), bound when its tokens are first refreshed, so that a
-  // refresh in a tick copies without looking the number up. A binding holds
-  // for the number it was made for; null: looked up by number.
-  struct Binding {
-    uint32_t token = 0;
-    const TokenSlot* slot = nullptr;
-  };
-  std::array<Binding, 3> bindings{};
 };
 
 // Where a panel configuration puts a gauge; scripts place gauges unpositioned.
@@ -125,16 +116,17 @@ struct Placement {
   int height = 0;
 };
 
-struct PlacedGauge {
+// What a tick reads of each gauge comes first, in one cache line.
+struct alignas(64) PlacedGauge {
   int index = 0;
-  LoadedModule* module = nullptr;
-  panel::GaugeHeader* header = nullptr;
-  std::string name;
   bool oldest_format = false;
-  panel::PixelSize size{};  // background bitmap
-  Placement placement;
+  panel::GaugeHeader* header = nullptr;
   panel::Element* background = nullptr;  // first of the element list, as placed
   std::vector<ElementState> elements;    // chain order, background first
+  LoadedModule* module = nullptr;
+  std::string name;
+  panel::PixelSize size{};  // background bitmap
+  Placement placement;
   std::vector<std::unique_ptr<char[]>> texts;
   MouseTree mouse;
   bool mouse_active = false;
@@ -316,7 +308,7 @@ class Host {
 
   void run_tick(TickTimes* times);
   void install_elements(PlacedGauge& gauge);
-  void bind_element_tokens(PlacedGauge& gauge);
+  void refresh_element_tokens(PlacedGauge& gauge);
   void update_elements(PlacedGauge& gauge);
   void refresh(panel::TokenRecord& token) {
     const TokenSlot slot = sim_.token(token.id);
@@ -336,9 +328,7 @@ class Host {
   std::array<CalculatorHit, 16> calculator_hits_{};
   std::size_t next_calculator_hit_ = 0;
   void record_frame_call(FrameCall call, uint32_t token = 0);
-  double run_source(panel::Element* element, panel::ElementSource& source,
-                    ElementState::Binding& binding, bool oldest);
-  void refresh_bound(panel::TokenRecord& token, ElementState::Binding& binding);
+  double run_source(panel::Element* element, panel::ElementSource& source, bool oldest);
   int32_t call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                        uint32_t flags);
   PlacedGauge* gauge_of_background(panel::Element* element);

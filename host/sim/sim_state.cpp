@@ -7,18 +7,18 @@ namespace panelhost {
 
 SimState::SimState() {
   flat_tokens_.resize(kFlatTokens);
+  flat_set_.resize(kFlatTokens);
   tokens_.reserve(64);
 }
 
 TokenSlot& SimState::slot_for(uint32_t token) {
   if (token >= kFlatTokens) return tokens_[token];
-  FlatSlot& flat = flat_tokens_[token];
-  flat.set = true;
-  return flat.slot;
+  flat_set_[token] = true;
+  return flat_tokens_[token];
 }
 
 bool SimState::has_token(uint32_t token) const {
-  return token < kFlatTokens ? flat_tokens_[token].set : tokens_.count(token) != 0;
+  return token < kFlatTokens ? flat_set_[token] : tokens_.count(token) != 0;
 }
 
 void SimState::set_float(uint32_t token, double value) {

@@ -43,13 +43,13 @@ class SimState {
   void set_int32(uint32_t token, int32_t value);
   // The value field a record of this token receives; zero for unknown tokens.
   TokenSlot token(uint32_t token) const {
-    return token < kFlatTokens ? flat_tokens_[token].slot : numbered_token(token);
+    return token < kFlatTokens ? flat_tokens_[token] : numbered_token(token);
   }
   // Where the value field of a token numbered below kFlatTokens is kept, for
   // as long as this state lives, so that a record can be bound to it once;
   // null for the others.
   const TokenSlot* bound_slot(uint32_t token) const {
-    return token < kFlatTokens ? &flat_tokens_[token].slot : nullptr;
+    return token < kFlatTokens ? &flat_tokens_[token] : nullptr;
   }
   // The token read as a number: the float, or the integer of an Int32 token.
   double number(uint32_t token) const;
@@ -81,11 +81,10 @@ class SimState {
   // a script sets go in the map.
   static constexpr uint32_t kFlatTokens = 4096;
   TokenSlot numbered_token(uint32_t token) const;
-  struct FlatSlot {
-    TokenSlot slot;
-    bool set = false;
-  };
-  std::vector<FlatSlot> flat_tokens_;
+  // The slots alone, four to a cache line; whether a token was ever set is
+  // asked rarely and kept apart.
+  std::vector<TokenSlot> flat_tokens_;
+  std::vector<bool> flat_set_;
   std::unordered_map<uint32_t, TokenSlot> tokens_;
   TokenSlot& slot_for(uint32_t token);
   std::map<std::string, double, std::less<>> calculator_;
