@@ -52,7 +52,7 @@ cairo_surface_t* surface_over_mapping(void* map, std::size_t length, std::size_t
 // Pictures this large (the panel, the largest gauges) are given memory of
 // their own in 2 MB pages, each zeroed by a single fault on first use: in
 // 4 KB pages, the first frame of a new process spent as long in thousands of
-// page faults on a 9 MB panel picture as in drawing it.
+// page faults on the 12 MB panel picture as in drawing it.
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 cairo_surface_t* create_large_surface(int width, int height) {
@@ -299,7 +299,7 @@ namespace {
 
 // A face read straight from its font file, or null when the file cannot be
 // read. The lookup by family reads the system's whole font configuration
-// first, which cost a new process more than the rest of its first frame.
+// first, which took a third of a new process's first frame.
 // Each face has a FreeType library of its own, released with it: cairo may
 // keep a face beyond the store that opened it.
 cairo_font_face_t* face_from_file(const char* path) {

@@ -197,8 +197,9 @@ class PanelRenderer {
   Image scratch_;  // memory for any one gauge at its own size (gauge_picture)
 };
 
-// A picture of `width` x `height` over the memory of `scratch`, which must
-// hold at least that many pixels; the caller destroys it.
+// A picture of `width` x `height` over the memory of `scratch`, which holds
+// at least that many pixels (else one with memory of its own); the caller
+// destroys it.
 cairo_surface_t* gauge_picture(const Image& scratch, int width, int height);
 
 // A gauge drawn at its size on the panel, as the panel picture shows it:

@@ -48,6 +48,13 @@ Image read_picture(const std::string& path) {
 }  // namespace
 
 cairo_surface_t* gauge_picture(const Image& scratch, int width, int height) {
+  const auto pixels = [](int w, int h) {
+    return static_cast<std::size_t>(std::max(0, w)) * static_cast<std::size_t>(std::max(0, h));
+  };
+  // Too small a scratch gets a picture of its own rather than a write past it.
+  if (scratch.empty() || pixels(width, height) > pixels(scratch.width(), scratch.height())) {
+    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  }
   cairo_surface_flush(scratch.surface());
   return cairo_image_surface_create_for_data(cairo_image_surface_get_data(scratch.surface()),
                                              CAIRO_FORMAT_ARGB32, width, height, width * 4);
