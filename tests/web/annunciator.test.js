@@ -22,11 +22,17 @@ test('TEST lights every lamp, on the page and in the record', async ({ page }) =
     return body.elements[index].hidden;  // a lamp's cover is hidden while it is lit
   };
   expect(await lamp(24)).toBe(false);
+  // The unlit strip drawn on the page first (its pixels are not all clear).
+  await expect.poll(async () => (await canvasPixels(page, ANNUNCIATOR)).some((v) => v !== 0))
+    .toBe(true);
   const before = await canvasPixels(page, ANNUNCIATOR);
 
   const test_button = await pagePoint(page, ANNUNCIATOR, 78, 30);
   await page.mouse.click(test_button.x, test_button.y);
   await expect.poll(() => lamp(24)).toBe(true);
+  // Held lit while the page is looked at: the lamp test lasts 32 ticks, less
+  // than two seconds, and a slow build may not show it within them.
+  await panel.api('POST', '/api/control', { pause: true });
   expect(await lamp(3)).toBe(true);
   expect(await lamp(27)).toBe(true);
   // The lit picture reached the page: many pixels of the strip changed.
@@ -39,5 +45,6 @@ test('TEST lights every lamp, on the page and in the record', async ({ page }) =
     return changed;
   }).toBeGreaterThan(500);
   // The lamp test ends by itself after 32 ticks.
+  await panel.api('POST', '/api/control', { pause: false });
   await expect.poll(() => lamp(24), { timeout: 10000 }).toBe(false);
 });
