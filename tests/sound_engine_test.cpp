@@ -4,43 +4,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "counting_allocator.h"
 #include "platform/linux/linux_platform.h"
 #include "sounds/wave_writer.h"
 #include "warning/sound_engine.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void* counted(std::size_t size) {
-  if (g_counting) ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return counted(size); }
-void* operator new[](std::size_t size) { return counted(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (g_counting) ++g_allocations;
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -323,16 +297,15 @@ TEST_F(SoundEngineTest, WithoutTheMainWindowTheDeviceOpensButIsNotAttached) {
 
 TEST_F(SoundEngineTest, StartingStoppingAndTheStatusQueryAllocateNothing) {
   load(riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(4000))}));
-  g_allocations = 0;
-  g_counting = true;
-  for (int i = 0; i < 50; ++i) {
-    sound_is_playing(0);
-    sound_play(0, i % 2);
-    platform_linux_sound_advance(1);
-    sound_stop(0, i % 3 == 0);
-  }
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  EXPECT_EQ(paneltest::allocations_during([] {
+              for (int i = 0; i < 50; ++i) {
+                sound_is_playing(0);
+                sound_play(0, i % 2);
+                platform_linux_sound_advance(1);
+                sound_stop(0, i % 3 == 0);
+              }
+            }),
+            0);
 }
 
 // Only regular files are sounds: a named pipe (or a folder) by the name of the
