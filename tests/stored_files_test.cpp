@@ -108,12 +108,25 @@ TEST_F(StoredFilesTest, AFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_EQ(chown(path.c_str(), kNobody, kNogroup), 0);
     ASSERT_EQ(chmod(path.c_str(), 0200), 0);
     const paneltest::ChildResult child = paneltest::run_in_child([&] {
-      if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) {
-        return kCannotDrop;
+      try {
+        // The host and its module are loaded before the drop: the build's
+        // files lie in a checkout other users may not be let into.
+        Host host(paneltest::real_modules(dir_.string()));
+        host.load_module("Vintra_V2");
+        if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) {
+          return kCannotDrop;
+        }
+        // Make sure the drop took: the file must really be unreadable now.
+        if (geteuid() != kNobody || access(path.c_str(), R_OK) == 0) return kStillPrivileged;
+        // Placed, a tick, unloaded: the file is read at the start and
+        // written at the end, both as the ordinary user.
+        host.place(c.gauge);
+        host.tick();
+        host.unload();
+        return 0;
+      } catch (const std::exception&) {
+        return 2;
       }
-      // Make sure the drop took: the file must really be unreadable now.
-      if (geteuid() != kNobody || access(path.c_str(), R_OK) == 0) return kStillPrivileged;
-      return run_gauge(c.gauge);
     });
     ASSERT_TRUE(child.finished);
     if (child.exit_code == kCannotDrop)
