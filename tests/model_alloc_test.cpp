@@ -47,7 +47,7 @@ TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
   });
   EXPECT_EQ(during, 0);
   EXPECT_EQ(model.engine(Side::Left).running, false);
-  EXPECT_GT(model.engine(Side::Left).ng, 1);  // ran, and is running down
+  EXPECT_GT(model.engine(Side::Left).ng_pct, 1);  // ran, and is running down
 }
 
 TEST(ModelAllocation, AStartOnAFullPanelAllocatesNothingPerTick) {
