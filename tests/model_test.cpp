@@ -255,8 +255,9 @@ TEST(ModelPanel, EarlyFuelStartIsHotOnTheGaugeNotInTheModel) {
       model_peak = std::max(model_peak, celsius(sim.number(tok::itt_left_degR)));
       shown_peak = std::max(shown_peak, host.find_gauge("Vintra L-ITT")->elements[1].value);
     }
-    const bool fire_light = (host.find_gauge("Vintra annunciator")->elements[20].element->draw_flags &
-                             panel::kDrawHidden) != 0;
+    const bool fire_light =
+        (host.find_gauge("Vintra annunciator")->elements[20].element->draw_flags &
+         panel::kDrawHidden) != 0;
     return std::tuple{model_peak, shown_peak, fire_light};
   };
   const auto [normal_model, normal_shown, normal_fire] = run(false);
@@ -267,6 +268,28 @@ TEST(ModelPanel, EarlyFuelStartIsHotOnTheGaugeNotInTheModel) {
   EXPECT_NEAR(early_model, normal_model, 40);
   EXPECT_EQ(early_shown, 1200);  // 2.5 times it, held at the gauge's 1200
   EXPECT_TRUE(early_fire);
+}
+
+// The bus powers the standby attitude indicator (its OFF flag goes), and
+// the speed card reads the weight the model gives, the empty weight and the
+// fuel, at the clock's second 59.
+TEST(ModelPanel, StandbyIndicatorAndSpeedCardRunOnTheModel) {
+  Host host(paneltest::real_modules());
+  host.place("QMRT_KX4_STBY_AI");
+  host.tick(2);
+  const auto off_flag = [&] { return host.find_gauge("QMRT_KX4_STBY_AI")->elements[3].value; };
+  EXPECT_EQ(off_flag(), 1.0);
+  host.model().set_panel_power(true);
+  host.tick(2);
+  EXPECT_EQ(off_flag(), -1.0);
+  host.model().set_fuel(Tank::LeftMain, 400);
+  host.model().set_fuel(Tank::RightMain, 400);
+  PlacedGauge& card = host.place("Speed Card");
+  host.tick(60 * kTicksPerSecond);
+  const double weight = 3330 + 800 * 0.45359237;  // 3692.9 kg
+  EXPECT_EQ(host.tooltips(card), std::vector<std::string>{"Total Weight: 3692 kg"});
+  EXPECT_NEAR(card.elements[11].value, 0.01 * weight + 30, 1e-9);  // stall, flaps up
+  EXPECT_EQ(std::string(card.elements[11].element->text), "66.9");
 }
 
 // The starter released below self-sustaining speed (45 % Ng): below 30 %
@@ -492,7 +515,7 @@ TEST_F(ModelTest, TankRunsDryFlickeringFirst) {
     last = pressure;
   }
   EXPECT_EQ(sim_.number(tok::engine_running_left), 0);
-  EXPECT_GT(flicks, 20);       // came and went, many times
+  EXPECT_GT(flicks, 20);        // came and went, many times
   EXPECT_LT(low, ticks * 0.7);  // and not all the time
   EXPECT_NEAR(model_.fuel(Tank::LeftMain), 12, 0.01);
   EXPECT_EQ(sim_.number(tok::fuel_pressure_left), 0);

@@ -137,8 +137,8 @@ struct IttPoint {
   double ng;    // %
   double rise;  // degC above outside air
 };
-constexpr IttPoint kIttStartRise[] = {
-    {kLightOffNg, 350}, {20, 680}, {26, 725}, {35, 680}, {45, 590}, {kIdleNg, 520}};
+constexpr IttPoint kIttStartRise[] = {{kLightOffNg, 350}, {20, 680}, {26, 725},
+                                      {35, 680},          {45, 590}, {kIdleNg, 520}};
 // Further ITT rise at full power (765 degC at 15 degC). [C]
 constexpr double kIttPowerRise = 230;  // degC; itt_*_degR (631 650)
 // Time constant of a rising ITT. [M]
@@ -454,7 +454,8 @@ void AircraftModel::bind(const SimState& sim) {
                           .boost_pump_2 = sim.bound_slot(in.boost_pump_2),
                           .lp_cock = sim.bound_slot(in.lp_cock)};
   }
-  for (int i = 0; i < kCalculatorCount; ++i) calculator_entries_[i] = sim.calculator_entry(kCalculatorOutputs[i]);
+  for (int i = 0; i < kCalculatorCount; ++i)
+    calculator_entries_[i] = sim.calculator_entry(kCalculatorOutputs[i]);
 }
 
 // ---- Settings -----------------------------------------------------------------
@@ -497,7 +498,8 @@ bool AircraftModel::fault(ModelFault fault, Side side) const {
 
 void AircraftModel::clear_faults() {
   for (int fault = 0; fault < kFaultCount; ++fault) {
-    for (Side side : {Side::Left, Side::Right}) set_fault(static_cast<ModelFault>(fault), side, false);
+    for (Side side : {Side::Left, Side::Right})
+      set_fault(static_cast<ModelFault>(fault), side, false);
   }
 }
 
@@ -832,8 +834,8 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
     e.ng_pct = lag(e.ng_pct, kStarterMaxNg * assist, kStarterSpoolTime);
   } else {
     e.stall_s = 0;
-    e.ng_pct = std::max(
-        0.0, e.ng_pct - std::max(e.ng_pct / kRundownTime, kRundownMinRate) * kTickSeconds);
+    e.ng_pct =
+        std::max(0.0, e.ng_pct - std::max(e.ng_pct / kRundownTime, kRundownMinRate) * kTickSeconds);
   }
   const double idle_share = clamp01(e.ng_pct / kIdleNg);
   const double power = e.running ? clamp01((e.ng_pct - kIdleNg) / (kMaxNg - kIdleNg)) : 0.0;
@@ -867,9 +869,9 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
 
   // Power, torque, fuel flow.
   const double shaft =
-      e.running ? density * (kIdleShaftPower * idle_share +
-                             (kMaxShaftPower - kIdleShaftPower) * power)
-                : 0.0;
+      e.running
+          ? density * (kIdleShaftPower * idle_share + (kMaxShaftPower - kIdleShaftPower) * power)
+          : 0.0;
   e.shaft_power_shp = feathered ? shaft * kFeatheredShare : shaft;
   e.torque_lbft = e.shaft_power_shp * kTorqueConstant / std::max(e.prop_rpm, kTorqueMinRpm);
   if (!e.fuel_at_engine) {
@@ -912,8 +914,7 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
   // Generator: on line once the start switch has left START with the engine
   // self-sustaining, while it runs fast enough and the switch stays away.
   if (e.ng_pct < kGeneratorOffNg) e.generator_armed = false;
-  e.generator = bus && e.generator_armed && !start_switch &&
-                !fault(ModelFault::GeneratorFailed, s);
+  e.generator = bus && e.generator_armed && !start_switch && !fault(ModelFault::GeneratorFailed, s);
 }
 
 void AircraftModel::burn_fuel() {
