@@ -377,6 +377,10 @@ double lag(double now, double target, double tau) {
   return now + (target - now) * std::min(1.0, kTickSeconds / tau);
 }
 
+// A time of the table in whole ticks.
+constexpr int ticks_of(double seconds) { return static_cast<int>(seconds / kTickSeconds + 0.5); }
+static_assert(ticks_of(kLightOffDelay) == 36 && ticks_of(kFireOutTime) == 180);
+
 uint64_t bits_of(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -489,7 +493,7 @@ void AircraftModel::set_fault(ModelFault fault, Side side, bool on) {
   // A starter repaired is a starter cold; a fire started or put out starts
   // its drill afresh.
   if (fault == ModelFault::StarterFailed && !on) engine.starter_heat_s = 0;
-  if (fault == ModelFault::EngineFire) engine.fire_drill_s = 0;
+  if (fault == ModelFault::EngineFire) engine.fire_drill_ticks = 0;
 }
 
 bool AircraftModel::fault(ModelFault fault, Side side) const {
@@ -793,21 +797,20 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
   const bool condition_run = condition >= kRunDetent;
   const bool fuel_on = e.fuel_at_engine && condition_run;
   if (e.running) {
-    e.starved_s = e.fuel_at_engine ? 0.0 : e.starved_s + kTickSeconds;
-    if (!condition_run || e.starved_s >= kStarvationTime || e.ng_pct < kFlameOutNg) {
+    e.starved_ticks = e.fuel_at_engine ? 0 : e.starved_ticks + 1;
+    if (!condition_run || e.starved_ticks >= ticks_of(kStarvationTime) || e.ng_pct < kFlameOutNg) {
       e.running = false;
     }
   }
-  if (!e.running) e.starved_s = 0;
+  if (!e.running) e.starved_ticks = 0;
   // Light-off: fuel and ignition at an engine turning above light-off speed
   // light it kLightOffDelay later.
   if (!e.running && fuel_on && e.ignition && e.ng_pct >= kLightOffNg) {
-    e.light_off_s += kTickSeconds;
-    if (e.light_off_s >= kLightOffDelay - 1e-9) e.running = true;
+    if (++e.light_off_ticks >= ticks_of(kLightOffDelay)) e.running = true;
   } else {
-    e.light_off_s = 0;
+    e.light_off_ticks = 0;
   }
-  if (e.running) e.light_off_s = 0;
+  if (e.running) e.light_off_ticks = 0;
   if (!e.running) e.generator_armed = false;
 
   // Gas generator.
@@ -899,10 +902,10 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
     // The drill: fuel shut off at the engine, condition lever at cut-off and
     // LP cock off, puts the fire out after kFireOutTime.
     const bool drill = !condition_run && !e.lp_cock_open;
-    e.fire_drill_s = drill ? e.fire_drill_s + kTickSeconds : 0.0;
-    if (e.fire_drill_s >= kFireOutTime - 1e-9) {
+    e.fire_drill_ticks = drill ? e.fire_drill_ticks + 1 : 0;
+    if (e.fire_drill_ticks >= ticks_of(kFireOutTime)) {
       faults_[static_cast<int>(ModelFault::EngineFire)][side] = false;
-      e.fire_drill_s = 0;
+      e.fire_drill_ticks = 0;
     }
   }
   e.itt_degc = lag(e.itt_degc, itt_target, itt_target > e.itt_degc ? kIttRiseTime : kIttFallTime);

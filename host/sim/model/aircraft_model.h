@@ -69,16 +69,16 @@ struct EngineState {
   bool fuel_at_engine = false;  // fuel reaches the engine's fuel control
   bool lp_cock_open = false;
   bool start_switch = false;  // the start switch stood at START last tick
-  // Seconds fuel and ignition have been at a turning engine above light-off
+  // Ticks fuel and ignition have been at a turning engine above light-off
   // speed, not yet alight.
-  double light_off_s = 0;
+  int light_off_ticks = 0;
   // Seconds the engine has burnt below self-sustaining speed without the
   // starter (a hung start or a run-down): its fuel control adds fuel, the air
   // does not come, the ITT climbs.
   double stall_s = 0;
-  double starved_s = 0;       // seconds a running engine has had no fuel
+  int starved_ticks = 0;      // ticks a running engine has had no fuel
   double starter_heat_s = 0;  // starter duty: seconds of running not yet cooled off
-  double fire_drill_s = 0;    // seconds fuel has been shut off at a burning engine
+  int fire_drill_ticks = 0;   // ticks fuel has been shut off at a burning engine
   // Ticks left of the start switch's last START (or MAN. IGNITION) event: the
   // starter panel repeats it every update while the switch stays there.
   uint8_t start_command = 0;
