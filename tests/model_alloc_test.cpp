@@ -1,7 +1,7 @@
 // The aircraft model allocates nothing per tick: this test binary replaces
 // the global allocation functions with counting ones and runs the model
-// through a start, at idle and through a shutdown, alone and behind a panel
-// holding every gauge.
+// through a start, at idle, a tank running dry, a fire and its drill and a
+// shutdown, alone, and through a start behind a panel holding every gauge.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -42,12 +42,16 @@ TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
       if (tick == 600) model.key_event(sim, 65932, 0);
       if (tick == 900) sim.set_float(128, 8000);  // power up
       if (tick == 1000) model.set_fault(ModelFault::FuelLeak, Side::Left, true);
+      if (tick == 1100) model.set_fuel(Tank::LeftMain, 16);  // the fuel pressure flickers
+      if (tick == 1150) model.set_fault(ModelFault::EngineFire, Side::Left, true);
       if (tick == 1200) sim.set_float(130, 0);  // shutdown
+      if (tick == 1250) sim.set_float(895, 0);  // LP cock off: the fire goes out
     }
   });
   EXPECT_EQ(during, 0);
   EXPECT_EQ(model.engine(Side::Left).running, false);
-  EXPECT_GT(model.engine(Side::Left).ng, 1);  // ran, and is running down
+  EXPECT_GT(model.engine(Side::Left).ng_pct, 1);                  // ran, and is running down
+  EXPECT_FALSE(model.fault(ModelFault::EngineFire, Side::Left));  // put out by the drill
 }
 
 TEST(ModelAllocation, AStartOnAFullPanelAllocatesNothingPerTick) {

@@ -31,32 +31,54 @@ inline constexpr int kTankCount = 4;
 
 // Failures a procedure can rehearse, each on one engine's side.
 enum class ModelFault : uint8_t {
-  EngineFire,       // the engine burns: its ITT climbs far over the limit
-  GeneratorFailed,  // the side's generator never comes on line
-  BoostPumpStuck,   // both boost pumps of the side stuck off: no boost pressure
-  FuelLeak,         // the side's main tank leaks
+  // The engine burns: its ITT climbs far over the limit (FIRE). Fuel shut off
+  // at the engine (condition lever at cut-off and LP cock off) puts it out.
+  EngineFire,
+  GeneratorFailed,   // the side's generator never comes on line
+  BoostPumpStuck,    // both boost pumps of the side stuck off: no boost pressure
+  FuelLeak,          // the side's main tank leaks
+  BoostPump1Failed,  // boost pump 1 alone delivers nothing
+  BoostPump2Failed,  // boost pump 2 alone delivers nothing
+  // The starter does not turn: burnt out past its duty limit, or failed by a
+  // script.
+  StarterFailed,
 };
-inline constexpr int kFaultCount = 4;
+inline constexpr int kFaultCount = 7;
 
-// What one engine is doing, in the units of its instruments.
+// What one engine is doing, in the units of its instruments. A flight model
+// takes the propeller's side of it: shaft power, propeller speed and blade
+// angle (reverse below flat pitch).
 struct EngineState {
-  double ng = 0;                 // gas generator speed, percent
-  double itt = 15;               // inter-turbine temperature, degrees C
-  double start_boost = 0;        // degrees C of light-off transient still above the steady ITT
-  double prop_rpm = 0;           // propeller, RPM
-  double shaft_power = 0;        // shaft horsepower delivered to the propeller
-  double torque = 0;             // lb ft
-  double fuel_flow = 0;          // lb/h
-  double oil = 0;                // oil pressure, lb per square foot
-  double blade_angle = 1.5;      // propeller blade angle, radians (at rest: feathered)
-  double pooled_fuel = 0;        // seconds of fuel sprayed into a combustor not yet alight
+  double ng_pct = 0;             // gas generator speed, percent
+  double itt_degc = 15;          // inter-turbine temperature
+  double prop_rpm = 0;           // propeller speed
+  double shaft_power_shp = 0;    // shaft horsepower delivered to the propeller
+  double torque_lbft = 0;        // propeller shaft torque
+  double fuel_flow_pph = 0;      // fuel flow to the engine, lb/h
+  double oil_psf = 0;            // oil pressure, lb per square foot
+  double blade_angle_rad = 1.5;  // propeller blade angle (at rest: feathered)
+  bool reverse = false;          // the power lever in the reverse range: reverse pitch
   bool running = false;          // combustion
   bool starter = false;          // starter motor turning the gas generator
-  bool starter_cut_out = false;  // the starter has dropped out above its cut-out speed
   bool ignition = false;         // igniters firing
   bool generator = false;        // generator on line
-  bool fuel_pressure = false;    // a boost pump delivers to the engine
-  bool fuel_at_engine = false;   // fuel reaches the engine's fuel control
+  // The start switch left START with the engine self-sustaining: the
+  // starter-generator works as a generator until the engine stops.
+  bool generator_armed = false;
+  bool fuel_pressure = false;   // a boost pump delivers to the engine (FUEL LO PRESS out)
+  bool fuel_at_engine = false;  // fuel reaches the engine's fuel control
+  bool lp_cock_open = false;
+  bool start_switch = false;  // the start switch stood at START last tick
+  // Ticks fuel and ignition have been at a turning engine above light-off
+  // speed, not yet alight.
+  int light_off_ticks = 0;
+  // Seconds the engine has burnt below self-sustaining speed without the
+  // starter (a hung start or a run-down): its fuel control adds fuel, the air
+  // does not come, the ITT climbs.
+  double stall_s = 0;
+  int starved_ticks = 0;      // ticks a running engine has had no fuel
+  double starter_heat_s = 0;  // starter duty: seconds of running not yet cooled off
+  int fire_drill_ticks = 0;   // ticks fuel has been shut off at a burning engine
   // Ticks left of the start switch's last START (or MAN. IGNITION) event: the
   // starter panel repeats it every update while the switch stays there.
   uint8_t start_command = 0;
@@ -82,25 +104,34 @@ class AircraftModel {
   // (sim::tok::panel_power, 769) back to the model.
   void set_panel_power(bool on);
   bool panel_power() const { return panel_power_; }
-  // Degrees Celsius, limited to the -60 to +60 an aircraft meets on the
-  // ground; a value that is not a number is ignored.
+  // Degrees Celsius, limited to the kMinOutsideAir to kMaxOutsideAir an
+  // aircraft meets on the ground; a value that is not a number is ignored.
+  static constexpr double kMinOutsideAir = -60;
+  static constexpr double kMaxOutsideAir = 60;
   void set_outside_air_temperature(double celsius) {
-    if (!std::isnan(celsius)) outside_air_ = std::clamp(celsius, -60.0, 60.0);
+    if (!std::isnan(celsius)) outside_air_ = std::clamp(celsius, kMinOutsideAir, kMaxOutsideAir);
   }
   double outside_air_temperature() const { return outside_air_; }
   // Fuel in a tank, pounds, limited to the tank's capacity.
   void set_fuel(Tank tank, double pounds);
   double fuel(Tank tank) const { return tanks_[static_cast<int>(tank)]; }
+  // What a tank holds when full, and the fuel at its bottom no pump draws.
+  static double capacity(Tank tank);
+  static double unusable(Tank tank);
+  // Operating empty weight plus the fuel on board, kilograms: what the
+  // speed card reads.
+  double total_weight_kg() const;
   void set_fault(ModelFault fault, Side side, bool on);
   bool fault(ModelFault fault, Side side) const;
-  void clear_faults() { faults_ = {}; }
+  void clear_faults();
 
   // ---- Holds ----
   // A held token keeps the value it was given: the model's tick does not
   // write it. Tokens the model does not write can be held too (no effect).
   void hold(uint32_t token);
   void release(uint32_t token);
-  // The external tank levels the model writes are calculator expressions.
+  // The external tank levels and the total weight the model writes are
+  // calculator expressions.
   void hold_calculator(std::string_view expression);
   void release_calculator(std::string_view expression);
   void release_all();
@@ -140,7 +171,7 @@ class AircraftModel {
   void write(SimState& sim, int output, double value);
   void write_int32(SimState& sim, int output, int32_t value);
   void write_calculator(SimState& sim, int index, double value);
-  void advance_engine(const SimState& sim, int side, bool bus);
+  void advance_engine(const SimState& sim, int side, bool bus, bool assisted);
   void feed_engines(const SimState& sim, bool bus);
   void burn_fuel();
   void write_engine(SimState& sim, int side, bool bus);
@@ -151,14 +182,15 @@ class AircraftModel {
   std::array<std::array<double, kTankCount>, 2> feed_{};
   std::array<std::array<bool, 2>, kFaultCount> faults_{};
   std::array<Output, 64> outputs_{};
-  std::array<CalculatorOutput, 2> calculators_{};
+  static constexpr int kCalculatorCount = 3;
+  std::array<CalculatorOutput, kCalculatorCount> calculators_{};
   // The state the slots below were found in; a slot is null where the state
   // keeps the token by number only (read through SimState::token), an entry
   // null for an expression nobody set.
   const SimState* bound_ = nullptr;
   std::array<const TokenSlot*, 64> output_slots_{};
   std::array<InputSlots, 2> input_slots_{};
-  std::array<const std::pair<const std::string, double>*, 2> calculator_entries_{};
+  std::array<const std::pair<const std::string, double>*, kCalculatorCount> calculator_entries_{};
   double outside_air_ = 15;
   bool panel_power_ = false;
   uint64_t ticks_ = 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace panelhost {
@@ -23,6 +24,9 @@ struct FaultName {
 constexpr FaultName kFaults[] = {{"fire", ModelFault::EngineFire},
                                  {"generator", ModelFault::GeneratorFailed},
                                  {"boost_pump", ModelFault::BoostPumpStuck},
+                                 {"boost_pump_1", ModelFault::BoostPump1Failed},
+                                 {"boost_pump_2", ModelFault::BoostPump2Failed},
+                                 {"starter", ModelFault::StarterFailed},
                                  {"leak", ModelFault::FuelLeak}};
 
 std::optional<double> finite_number(std::string_view text) {
@@ -70,19 +74,31 @@ std::string check_model_setting(std::span<const std::string_view> w) {
     return w.size() == 2 && on_off(w[1]) ? "" : "model power is on or off";
   }
   if (what == "oat") {
-    return w.size() == 2 && finite_number(w[1]) ? "" : "model oat takes degrees Celsius";
+    const std::optional<double> celsius = w.size() == 2 ? finite_number(w[1]) : std::nullopt;
+    return celsius && *celsius >= AircraftModel::kMinOutsideAir &&
+                   *celsius <= AircraftModel::kMaxOutsideAir
+               ? ""
+               : "model oat takes degrees Celsius from -60 to 60";
   }
   if (what == "fuel") {
-    if (w.size() != 3 || tank_of(w[1]) == nullptr) {
+    const TankName* tank = w.size() == 3 ? tank_of(w[1]) : nullptr;
+    if (tank == nullptr) {
       return "model fuel takes left_main, right_main, left_ext or right_ext and pounds";
     }
+    // A full tank as the README gives it, to a tenth of a pound.
+    const double full = std::round(AircraftModel::capacity(tank->tank) * 10) / 10;
     const std::optional<double> pounds = finite_number(w[2]);
-    return pounds && *pounds >= 0 ? "" : "fuel must be a number of pounds, 0 or more";
+    if (pounds && *pounds >= 0 && *pounds <= full) return "";
+    char why[96];
+    std::snprintf(why, sizeof why, "fuel must be a number of pounds, 0 to %.1f in %s", full,
+                  std::string(tank->name).c_str());
+    return why;
   }
   if (what == "fault") {
     if (w.size() == 2 && w[1] == "clear") return "";
     if (w.size() != 4 || fault_of(w[1]) == nullptr) {
-      return "model fault takes fire, generator, boost_pump or leak (or clear)";
+      return "model fault takes fire, generator, boost_pump, boost_pump_1, boost_pump_2, starter "
+             "or leak (or clear)";
     }
     if (!side_of(w[2])) return "a fault is on the left or right side";
     return on_off(w[3]) ? "" : "a fault is on or off";

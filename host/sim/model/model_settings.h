@@ -1,9 +1,11 @@
 // The model's settings as words, for scripts and command lines:
 //
 //   power on|off                  panel power (the panel's master switch)
-//   oat DEGREES_C                 outside air temperature
-//   fuel TANK POUNDS              fuel in left_main, right_main, left_ext or right_ext
-//   fault KIND left|right on|off  fire, generator, boost_pump or leak
+//   oat DEGREES_C                 outside air temperature, -60 to 60
+//   fuel TANK POUNDS              fuel in left_main, right_main (0 to 904.5),
+//                                 left_ext or right_ext (0 to 220)
+//   fault KIND left|right on|off  fire, generator, boost_pump (both), boost_pump_1,
+//                                 boost_pump_2, starter or leak
 //   fault clear                   every fault repaired
 #pragma once
 
