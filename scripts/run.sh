@@ -29,7 +29,7 @@ done
   "$top/scripts/setup.sh"
   echo "run.sh: configuring and building the panel into $build"
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target panelhost panel_sounds
+  cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target panelhost panel_sounds
 } >&2
 
 mkdir -p "$pictures"
