@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The main job: builds what it needs (panelhost, the three modules, their
 # bitmaps and the panel's sounds; no tests, no benchmarks), then runs the
-# example scenario on the example panel, a cold and dark start of both engines
-# on the aircraft model (examples/cold_start.scn). The trace (JSON Lines) goes
-# to build/cold_start.jsonl, or with --stdout to standard output; pictures of
-# the panel go into build/pictures (panel.png at the end, and those the
-# scenario's render lines take on the way). The build's progress and one last
-# line (what ran, how many expectations held, where the trace and pictures
-# are, the verdict) go to standard error. The exit status is panelhost's:
-# 0 every expectation held, 1 one failed, 2 the panel or script is malformed,
-# 3 a picture could not be written. Other arguments go to `panelhost run`.
+# example scenario on the example panel, a cold and dark start of both
+# engines on the aircraft model (examples/cold_start.scn). The trace (JSON
+# Lines) goes to build/cold_start.jsonl, and with --stdout to standard output
+# as well; pictures of the panel go into build/pictures (panel.png at the
+# end, and those the scenario's render lines take on the way); the
+# simulator's main folder, with the sounds and the gauges' stored files, is
+# build/run-root. The build's progress and one last line (what ran, how many
+# expectations held, where the trace and pictures are, the verdict) go to
+# standard error. The exit status is panelhost's: 0 every expectation held,
+# 1 one failed, 2 the panel or script is malformed, 3 a picture could not be
+# written. Other arguments go to `panelhost run`.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build
@@ -32,16 +34,23 @@ done
   cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target panelhost panel_sounds
 } >&2
 
-mkdir -p "$pictures"
+# The simulator's main folder of the main job: the panel's sounds, copied
+# from the build's own folder of them (which the tests copy in turn, so it
+# holds nothing but what the build wrote), and the gauges' stored files,
+# kept from one run to the next.
+root=$build/run-root
+mkdir -p "$root" "$pictures"
+rm -rf "$root/Sound"
+cp -r "$build/sim-root/Sound" "$root/"
 rm -f "$pictures"/*.png
 cd "$pictures"
 set +e
 if [ "$to_stdout" = 1 ]; then
-  "$build/bin/panelhost" --root "$build/sim-root" run --panel "$panel" \
+  "$build/bin/panelhost" --root "$root" run --panel "$panel" \
     --out "$pictures/panel.png" ${args[@]+"${args[@]}"} "$scenario" | tee "$trace"
   status=${PIPESTATUS[0]}
 else
-  "$build/bin/panelhost" --root "$build/sim-root" run --panel "$panel" \
+  "$build/bin/panelhost" --root "$root" run --panel "$panel" \
     --out "$pictures/panel.png" ${args[@]+"${args[@]}"} "$scenario" >"$trace"
   status=$?
 fi

@@ -189,6 +189,26 @@ std::string without_comment(const std::string& value) {
   return trim(value.substr(0, std::min(value.find("//"), value.find(';'))));
 }
 
+// A string compared without regard to ASCII case.
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The name of the entry of `folder` that is `name` in another case, or ""
+// (also when the folder cannot be read).
+std::string entry_in_any_case(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (same_name(entry, name)) return entry;
+  }
+  return "";
+}
+
 // The picture `name` (backslashes or slashes, any case, as panel files on
 // the simulator's platform name them) inside `folder`. Only pictures in the
 // panel's folder and its subfolders are read: no absolute path, no "..".
@@ -214,19 +234,12 @@ bool find_picture(const std::string& folder, const std::string& name, std::strin
       found /= part;
       continue;
     }
-    const std::string target = lower(part.string());
-    bool matched = false;
-    for (const auto& entry : fs::directory_iterator(found, ec)) {
-      if (lower(entry.path().filename().string()) == target) {
-        found = entry.path();
-        matched = true;
-        break;
-      }
-    }
-    if (!matched) {
+    const std::string spelled = entry_in_any_case(found, part.string());
+    if (spelled.empty()) {
       why = "not found";
       return false;
     }
+    found /= spelled;
   }
   path = found.string();
   return true;
@@ -278,14 +291,6 @@ bool finish_window(PanelWindow& window, const WindowKeys& keys, const std::strin
   return true;
 }
 
-// A string compared without regard to ASCII case.
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The module as its file is spelled in the modules folder: a panel file's
 // "vintra_v2" is Vintra_V2, file names on the simulator's platform being
 // the same in any case. The name as given where no file matches.
@@ -295,11 +300,9 @@ std::string module_file_name(const Host& host, const std::string& module) {
   std::error_code ec;
   if (fs::exists(wanted, ec)) return module;
   const std::string file = wanted.filename().string();
-  for (const auto& entry : fs::directory_iterator(wanted.parent_path(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (same_name(name, file)) return name.substr(0, name.size() - (file.size() - module.size()));
-  }
-  return module;
+  const std::string spelled = entry_in_any_case(wanted.parent_path(), file);
+  return spelled.empty() ? module
+                         : spelled.substr(0, spelled.size() - (file.size() - module.size()));
 }
 
 }  // namespace
