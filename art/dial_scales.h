@@ -134,9 +134,9 @@ inline constexpr DialScale kDialScales[] = {
      scales::kFuelQtyVcFigures, scales::kFuelQtyVcBands, 128, 100, "FUEL QTY", "LBS X 100", 196,
      216},
     {"Vintra_V2", 3058, 3064, {220, 150}, scales::kFuelQtyMain, 0, 100, 12.5,
-     scales::kQuarterFigures, scales::kFuelQtyBands, 158, 137, "", "", 0, 0},
+     scales::kQuarterFigures, scales::kFuelQtyBands, 158, 172, "", "", 0, 0},
     {"Vintra_V2", 3058, 3064, {80, 150}, scales::kFuelQtyExt, 0, 100, 12.5,
-     scales::kQuarterFigures, scales::kFuelQtyBands, 158, 137, "", "", 0, 0},
+     scales::kQuarterFigures, scales::kFuelQtyBands, 158, 172, "", "", 0, 0},
     {"Vintra.wiper", 2000, 2006, {49, 93}, scales::kWiperSpeed, 0, 100, 12.5,
      scales::kWiperSpeedFigures, {}, 47, 0, "", "", 0, 0},
 };

@@ -164,8 +164,11 @@ void fuel_qty_2d_face(cairo_t* cr, int, int) {
   round_face(cr, 150.5, 150.5, 150);
   const DialScale& main = scale_of(3058, 220);
   const DialScale& ext = scale_of(3058, 80);
-  draw_scale(cr, main, 16, 9, 18);
-  draw_scale(cr, ext, 16, 9, 18);
+  // Each needle's hub sits 140 pixels from the other's, just inside the
+  // other scale's 50 mark: marks short enough to leave it clear, figures
+  // outside the marks, where no hub or tick reaches.
+  draw_scale(cr, main, 12, 8, 18);
+  draw_scale(cr, ext, 12, 8, 18);
   text(cr, "MAIN", 112, 192, 13, kWhite);
   text(cr, "EXT", 190, 192, 13, kWhite);
   text(cr, "FUEL QUANT %", 150.5, 222, 13, kWhite);

@@ -125,18 +125,32 @@ void ext_tank_lamp(cairo_t* cr, int w, int h) {
   cairo_pattern_destroy(p);
 }
 
+// The two start switches (under their guards, x 34 to 72 and 159 to 197)
+// share one column of position legends between them, so that neither
+// engine's legends run off the face.
 void starter_face(cairo_t* cr, int w, int h) {
   fill_rounded(cr, 0, 0, w, h, 10, kPanelGrey);
   for (auto [x, name] : {std::pair{54.5, "ENGINE LH"}, std::pair{179.5, "ENGINE RH"}}) {
     text(cr, name, x, 14, 10, kWhite);
     switch_base(cr, x, 76.5);
     fill_shaded_circle(cr, x, 76.5, 8, kMetal);
-    text(cr, "START", x + 38, 48, 8, kWhite);
-    text(cr, "OFF", x + 34, 76.5, 8, kWhite);
-    text(cr, "MAN.", x + 36, 100, 8, kWhite);
-    text(cr, "IGNITION", x + 36, 110, 8, kWhite);
   }
-  text(cr, "ON", 117, 48, 8, kDimWhite);
+  constexpr double kLegends = 115.5;
+  text(cr, "START", kLegends, 44, 8, kWhite);
+  text(cr, "ON", kLegends, 54, 7, kDimWhite);
+  text(cr, "OFF", kLegends, 76.5, 8, kWhite);
+  text(cr, "MAN.", kLegends, 100, 8, kWhite);
+  text(cr, "IGNITION", kLegends, 110, 8, kWhite);
+  // Leader lines from the legends towards both switches.
+  set(cr, kDimWhite);
+  cairo_set_line_width(cr, 1);
+  for (double y : {48.0, 76.5, 104.0}) {
+    for (auto [from, to] : {std::pair{78.0, 91.0}, std::pair{140.0, 153.0}}) {
+      cairo_move_to(cr, from, y);
+      cairo_line_to(cr, to, y);
+    }
+  }
+  cairo_stroke(cr);
 }
 
 // Totalizer faces: the drum window over the four drums (x 116 to 349, 63
@@ -146,9 +160,11 @@ void totalizer_face(cairo_t* cr, int w, int h, double drum_y) {
   text(cr, "FUEL CONSUMED", 232.5, drum_y - 26, 18, kWhite);
   fill_rounded(cr, 104, drum_y - 10, 257, 83, 6, kBezel);
   fill_rect(cr, 110, drum_y - 4, 245, 71, kBlack);
-  text(cr, "POUNDS", 232.5, drum_y + 95, 16, kWhite);
+  // The unit under the window's right-hand end, clear of the reset lever,
+  // whose handle swings up to the middle of the window's lower edge.
+  text(cr, "POUNDS", 318, drum_y + 95, 16, kWhite);
   fill_rounded(cr, 40, drum_y - 8, 50, 128, 6, kPanelDark);
-  text(cr, "RESET", 65, drum_y + 134, 10, kWhite);
+  text(cr, "RESET", 65, drum_y - 18, 10, kWhite);  // above: the lever at rest covers below
   screw(cr, 20, 20, 6);
   screw(cr, w - 20, 20, 6);
   screw(cr, 20, h - 20, 6);

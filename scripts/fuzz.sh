@@ -46,6 +46,12 @@ seed wave_load_fuzz "$out"/sim-root/Sound/*.wav "$top"/tests/root/Sound/*.wav
 seed riff_read_fuzz "$out"/sim-root/Sound/*.wav
 seed script_fuzz "$top"/tests/scenarios/*.scn "$top"/examples/*.scn
 seed panel_config_fuzz "$top"/examples/*.cfg
+# Two tiny pictures of our own for the BMP reader: 24 bits a pixel, and RLE8.
+mkdir -p "$out/corpus/bmp_picture_fuzz"
+printf '\x42\x4d\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x04\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00' \
+  >"$out/corpus/bmp_picture_fuzz/seed_rgb24.bmp"
+printf '\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x3e\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x08\x00\x01\x00\x00\x00\x08\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00\x00\x02\x01\x00\x00\x02\x00\x00\x01' \
+  >"$out/corpus/bmp_picture_fuzz/seed_rle8.bmp"
 for target in totalizer_file_fuzz toebrakes_file_fuzz; do
   mkdir -p "$out/corpus/$target"
   for value in 0.000000 0.800000 1234.500000 9999.800000 1.500000 12.5; do
@@ -53,7 +59,8 @@ for target in totalizer_file_fuzz toebrakes_file_fuzz; do
   done
 done
 
-targets=(wave_load_fuzz riff_read_fuzz script_fuzz panel_config_fuzz totalizer_file_fuzz toebrakes_file_fuzz)
+targets=(wave_load_fuzz riff_read_fuzz script_fuzz panel_config_fuzz bmp_picture_fuzz totalizer_file_fuzz
+         toebrakes_file_fuzz)
 for target in "${targets[@]}"; do
   mkdir -p "$out/findings/$target"
   (cd "$out/findings/$target" &&

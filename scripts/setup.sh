@@ -4,7 +4,7 @@
 set -eu
 packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core
-          libstb-dev libsndfile1-dev)
+          libsndfile1-dev)
 packages+=(clang-format-14)  # the format check, scripts/check-format.sh
 # The live panel (panelhost serve) and its browser tests.
 packages+=(libboost-dev libpng-dev chromium)

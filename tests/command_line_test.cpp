@@ -106,7 +106,7 @@ TEST_F(CommandLine, PanelFileDiagnosticsNameTheFileAndLine) {
       {head + "gauge00=Vintra_V2!Vintra L-RPM, 2147483647, 2\n", ":4: a position is from 0"},
       {head + "gauge00=Vintra_V2!Vintra L-RPM, 1, 2, 150, 16385\n", ":4: a width or height"},
       {head + "ident=-5\n", ":4: ident is a whole number or a name"},
-      {head + "size_mm=0,10\n", ":4: size_mm is a width and a height"},
+      {head + "size_mm=0,10\n", ":4: size_mm is a width, or a width and a height,"},
       {head + "gauge00=Vintra_V2!Vintra L-RPM, 1\n", ":4: a gauge line gives"},
   };
   for (const auto& [text, message] : cases) {
@@ -139,6 +139,25 @@ TEST_F(CommandLine, TickCountsAreWholeNumbers) {
   EXPECT_NE(run.out.find(R"({"tick":3,"type":"gauge","gauge":"Vintra L-RPM")"), std::string::npos)
       << run.out;
   EXPECT_EQ(panelhost({"run", "--frobnicate"}).status, 2);
+}
+
+// What a panel file has that cannot be used is said on standard error, and
+// the run goes on.
+TEST_F(CommandLine, PanelFileWarningsGoToStandardErrorAndTheRunGoesOn) {
+  const std::string panel = write("warn.cfg",
+                                  "[Window00]\nfile=missing.bmp\nzoom=2\n"
+                                  "gauge00=Vintra_V2!Vintra L-RPM, 0, 0\n");
+  for (const char* command : {"run", "render"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = {command, "--panel", panel};
+    if (std::string(command) == "render")
+      args.insert(args.end(), {"--out", (dir_ / "p.png").string()});
+    const Outcome run = panelhost(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              panel + ":2: file=missing.bmp: not found; the window is drawn without its picture\n" +
+                  panel + ":3: unknown key zoom ignored\n");
+  }
 }
 
 // A picture that cannot be written has an exit status of its own.

@@ -148,6 +148,7 @@ bool read_panel_and_script(const std::string& panel_file, const std::string& scr
     std::cerr << error << '\n';
     return false;
   }
+  for (const std::string& warning : config.warnings) std::cerr << warning << '\n';
   if (script.empty()) return true;
   std::string text;
   if (!read_text_file(script, text, error)) {

@@ -16,14 +16,19 @@
 //   gauge00=Vintra_V2!Vintra annunciator, 0, 0, 400
 //
 // A gauge line names MODULE!GAUGE, its position in the window and optionally
-// its width and height. A window's `ident` is a number (the speed card's
-// window is 10003) or a name. Positions are given in the window's `size_mm`
-// units; where the window also has a size in pixels (its `file=` background
-// picture, a PNG or BMP beside the panel file, or a virtual-cockpit
+// its width and height; module and gauge names match in any case, as file
+// names do on the simulator's platform. A window's `ident` is a number (the
+// speed card's window is 10003) or a name. Positions are given in the
+// window's `size_mm` units (a width and a height, or a width alone, the
+// height then following the picture's proportions); where the window also
+// has a size in pixels (its `file=` background picture, a PNG or BMP in the
+// panel's folder or below it, named in any case, or a virtual-cockpit
 // texture's `pixel_size`) they are scaled to it. A virtual-cockpit section
 // is a window of its texture's size, named after the texture. Keys the host
 // has no use for (position, visible, window_size_ratio, ...) are ignored,
-// and so are other sections. Lines starting with // or ; are comments.
+// and so are other sections; a key it does not know, or a picture it cannot
+// use, is a warning. Lines starting with // or ; are comments, and so is
+// the rest of a line after them; a UTF-8 byte-order mark is skipped.
 #pragma once
 
 #include <istream>
@@ -65,6 +70,10 @@ struct PanelWindow {
 struct PanelConfig {
   std::string file;  // the panel file, as given; empty for a stream
   std::vector<PanelWindow> windows;
+  // What was read but ignored, "FILE:LINE: what" (a background picture that
+  // is missing or unreadable, a key the host does not know), in file order;
+  // the caller shows them, the panel is usable without.
+  std::vector<std::string> warnings;
 };
 
 // False with a message on a malformed file: "FILE:LINE: what is wrong" when

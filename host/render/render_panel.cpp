@@ -1,13 +1,13 @@
 // Whole panels: every window of the panel configuration as a frame with its
 // title, the frames packed in rows, each gauge drawn at its own size and
 // scaled into its placement.
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "host/panel/bmp_picture.h"
+#include "host/panel/panel_config.h"
 #include "host/render/render.h"
 
 namespace panelhost {
@@ -19,26 +19,24 @@ constexpr double kRowWidth = 1900;   // frames wrap to a new row beyond this
 constexpr double kFlowWidth = 1400;  // gauges placed without a window wrap here
 
 // A window's background picture: a PNG, or a BMP as the simulator's panels
-// keep them (uncompressed, 1 to 32 bits a pixel). Empty when unreadable.
+// keep them. Empty when unreadable (the panel file's reader has said so).
 Image read_picture(const std::string& path) {
   Image png = Image::read_png(path);
   if (!png.empty()) return png;
-  int width = 0, height = 0, channels = 0;
-  const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-      stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
-  if (pixels == nullptr) return Image();
-  Image image(width, height);
+  BmpPicture bmp;
+  std::string error;
+  if (!read_bmp(path, kMaxWindowPixels, bmp, error)) return Image();
+  Image image(bmp.width, bmp.height);
   cairo_surface_t* surface = image.surface();
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; ++y) {
+  const uint8_t* in = bmp.rgba.data();
+  for (int y = 0; y < bmp.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    const stbi_uc* in = pixels.get() + static_cast<std::ptrdiff_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x, in += 4) {
-      // Cairo's ARGB32 is premultiplied, one native-endian word a pixel.
-      const uint32_t a = in[3];
-      row[x] = (a << 24) | ((in[0] * a / 255) << 16) | ((in[1] * a / 255) << 8) | (in[2] * a / 255);
+    // Cairo's ARGB32, one native-endian word a pixel; the picture is opaque.
+    for (int x = 0; x < bmp.width; ++x, in += 4) {
+      row[x] = 0xff000000u | (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
     }
   }
   cairo_surface_mark_dirty(surface);

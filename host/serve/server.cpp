@@ -383,6 +383,7 @@ int serve(Host& host, const ServeOptions& options) {
     std::cerr << options.panel_file << ": " << error << '\n';
     return 2;
   }
+  for (const std::string& warning : config.warnings) std::cerr << warning << '\n';
   std::string script;
   if (!options.script_file.empty()) {
     std::ifstream in(options.script_file);
