@@ -510,6 +510,9 @@ function onTrace(records) {
   scheduleTimelines();
 }
 
+// Records shown as if the server had sent them (for tests of the lists).
+window.livePanel.showRecords = onTrace;
+
 // The last ten seconds of panel time, newest at the right edge, redrawn with
 // every tick (at most once a frame).
 const kSpan = 180;
