@@ -328,6 +328,7 @@ void LivePanel::rebuild() {
     gauges_.push_back(std::move(live));
   }
   held_.reset();
+  touched_ = nullptr;
   layout_changed_ = true;
 }
 
@@ -410,14 +411,23 @@ void LivePanel::publish() {
     bytes_published_ += message->size();
     sink_.send_text(message);
   }
-  for (LiveGauge& live : gauges_) {
+  // The gauge in the pilot's hand first: its picture is the one awaited.
+  auto send_picture = [&](LiveGauge& live) {
     const bool changed = snapshot(live);
-    if (!changed && !live.dirty) continue;
+    if (!changed && !live.dirty) return;
     live.dirty = false;
     live.picture = picture_message(live);
-    if (live.picture == nullptr) continue;
+    if (live.picture == nullptr) return;
     bytes_published_ += live.picture->size();
     sink_.send_binary(live.picture);
+  };
+  LiveGauge* first = nullptr;
+  for (LiveGauge& live : gauges_) {
+    if (live.gauge == touched_) first = &live;
+  }
+  if (first) send_picture(*first);
+  for (LiveGauge& live : gauges_) {
+    if (&live != first) send_picture(live);
   }
 }
 
@@ -591,6 +601,7 @@ PageReply LivePanel::on_page_message(std::string_view text) {
       return reply;
     }
     record_pending_ticks();
+    touched_ = live->gauge;
     if (type == "wheel") {
       const bool up = message.value("up", false);
       host_.wheel(*live->gauge, x, y, up);

@@ -143,6 +143,7 @@ class LivePanel {
   PanelRenderer layout_;
   std::vector<LiveGauge> gauges_;
   std::optional<Held> held_;
+  const PlacedGauge* touched_ = nullptr;  // the gauge last pressed: its picture goes out first
   uint64_t published_seq_ = 0;
   uint64_t bytes_published_ = 0;
   bool paused_ = false;
