@@ -173,7 +173,7 @@ class PanelRenderer {
   struct Frame {
     std::string title;
     double x, y, width, height;
-    Image background;  // the window's own picture, if it has one
+    Image background;                           // the window's own picture, if it has one
     double background_x = 0, background_y = 0;  // where it goes in the panel picture
     int32_t ident = -1;  // the window's identifier: closed by its toggle event
   };

@@ -246,8 +246,8 @@ bool LivePanel::start(const std::string& script_text, std::string& error) {
                                     .height = entry.height});
       } catch (const HostError& e) {
         // Named by its line of the panel file, as `run` and `render` name it.
-        error = (config_.file.empty() ? "line " : config_.file + ":") +
-                std::to_string(entry.line) + ": " + e.what();
+        error = (config_.file.empty() ? "line " : config_.file + ":") + std::to_string(entry.line) +
+                ": " + e.what();
         return false;
       }
       flush_trace();
@@ -433,14 +433,14 @@ void LivePanel::publish() {
 
 std::vector<std::shared_ptr<const std::string>> LivePanel::welcome() {
   std::vector<std::shared_ptr<const std::string>> messages;
-  Json hello = {{"type", "hello"},
-                {"layout", layout()},
-                {"state", state()},
-                {"trace", log_.last_seq()},
-                {"names",
-                 {{"tokens", name_table(std::begin(sim::kTokenNames), std::end(sim::kTokenNames))},
-                  {"keys", name_table(std::begin(sim::kKeyEventNames),
-                                      std::end(sim::kKeyEventNames))}}}};
+  Json hello = {
+      {"type", "hello"},
+      {"layout", layout()},
+      {"state", state()},
+      {"trace", log_.last_seq()},
+      {"names",
+       {{"tokens", name_table(std::begin(sim::kTokenNames), std::end(sim::kTokenNames))},
+        {"keys", name_table(std::begin(sim::kKeyEventNames), std::end(sim::kKeyEventNames))}}}};
   messages.push_back(std::make_shared<const std::string>(
       hello.dump(-1, ' ', false, Json::error_handler_t::replace)));
   for (LiveGauge& live : gauges_) {
@@ -500,8 +500,12 @@ Json LivePanel::state() const {
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].ident >= 0 && host_.window_closed(frames[i].ident)) closed.push_back(i);
   }
-  return {{"type", "state"},         {"paused", paused_},     {"speed", speed_},
-          {"night", night_},         {"tick", host_.ticks()}, {"held", held_.has_value()},
+  return {{"type", "state"},
+          {"paused", paused_},
+          {"speed", speed_},
+          {"night", night_},
+          {"tick", host_.ticks()},
+          {"held", held_.has_value()},
           {"closed", std::move(closed)}};
 }
 
@@ -706,8 +710,8 @@ PageReply LivePanel::on_page_message(std::string_view text) {
     // Opens or closes a window as its toggle event would.
     std::size_t index = 0;
     const auto& frames = layout_.frames();
-    if (!message.contains("window") || !whole(message["window"], index) ||
-        index >= frames.size() || frames[index].ident < 0) {
+    if (!message.contains("window") || !whole(message["window"], index) || index >= frames.size() ||
+        frames[index].ident < 0) {
       reply.message = error("window names a window of the layout that has an identifier");
       return reply;
     }

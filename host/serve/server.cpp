@@ -1,5 +1,7 @@
 #include "host/serve/server.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -14,8 +16,6 @@
 #include <optional>
 #include <sstream>
 #include <utility>
-
-#include <sys/random.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -281,8 +281,9 @@ class Server : public PageSink {
     const std::string_view path = path_of(target);
     if (!authorized(request)) {
       res.set(http::field::www_authenticate, "Bearer");
-      json(401, Json{{"error", "this panel takes requests with its access token only: open the "
-                               "address panelhost serve printed"}});
+      json(401, Json{{"error",
+                      "this panel takes requests with its access token only: open the "
+                      "address panelhost serve printed"}});
     } else if (!allowed(request)) {
       json(403, Json{{"error", "requests come from the panel's own page on " + host_name_}});
     } else if (target.starts_with("/api/")) {
@@ -294,7 +295,8 @@ class Server : public PageSink {
       serve_sound(target.substr(7), res);
     } else if (path.starts_with("/window/") && request.method() == http::verb::get) {
       serve_window_picture(path.substr(8), res);
-    } else if (const WebAsset* asset = find_web_asset(path == "/favicon.ico" ? "/favicon.svg" : path);
+    } else if (const WebAsset* asset =
+                   find_web_asset(path == "/favicon.ico" ? "/favicon.svg" : path);
                asset != nullptr && request.method() == http::verb::get) {
       res.set(http::field::content_type, asset->content_type);
       res.body() = std::string(asset->body);
@@ -304,7 +306,8 @@ class Server : public PageSink {
     // The page opened at its address gets the token as a cookie, so that its
     // styles, scripts, pictures and WebSocket carry it too.
     if (token_in_address(request)) {
-      res.set(http::field::set_cookie, cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+      res.set(http::field::set_cookie,
+              cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
       res.set("Referrer-Policy", "no-referrer");
     }
     res.prepare_payload();

@@ -1,7 +1,7 @@
 // `panelhost serve`: the live panel over HTTP and WebSocket, on 127.0.0.1 or,
 // for a screen on another machine, on one address given with --listen, then
-// behind an access token made at start. One thread runs the network, the tick timer, the ticks and the pointer,
-// since the host is single-threaded.
+// behind an access token made at start. One thread runs the network, the tick timer, the ticks and
+// the pointer, since the host is single-threaded.
 #pragma once
 
 #include <cstdint>

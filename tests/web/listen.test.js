@@ -195,3 +195,27 @@ test('serve without --listen stays on 127.0.0.1 without a token; --listen takes 
     expect(out).toContain('--listen takes');
   }
 });
+
+test('the page opened at its address with the token works whole; without it the browser gets 401', async ({ browser }) => {
+  const { startPanel, openPanel, pagePoint } = require('./live_panel');
+  const panel = await startPanel({ port: PORT + 2, listen: '127.0.0.1' });
+  try {
+    expect(panel.url).toMatch(new RegExp(`^http://127\\.0\\.0\\.1:${PORT + 2}/\\?token=[0-9a-f]{32}$`));
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    // Styles, script, pictures and the WebSocket all carry the token.
+    await openPanel(page, panel.url);
+    const seq = (await panel.api('GET', '/api/trace')).body.last;
+    const p = await pagePoint(page, 'Vintra Flapswitch', 89, 180);
+    await page.mouse.click(p.x, p.y);
+    await expect.poll(async () => (await panel.api('GET', `/api/trace?since=${seq}`)).body.records
+      .some((r) => r.type === 'key' && r.event === 65758)).toBe(true);
+    await context.close();
+    const stranger = await browser.newContext();
+    const response = await (await stranger.newPage()).goto(panel.base);
+    expect(response.status()).toBe(401);
+    await stranger.close();
+  } finally {
+    await panel.stop();
+  }
+});
