@@ -111,8 +111,10 @@ Json records_value(const std::vector<const TraceEntry*>& entries) {
 }
 
 // The help texts of the mouse areas, from the page's table (help_texts.txt:
-// a hexadecimal id, a tab, the text; # starts a comment).
-std::vector<std::pair<uint32_t, std::string>> read_help_texts() {
+// a hexadecimal id, a tab, the text; or "gauge:NAME", a tab, the text of
+// that gauge's clickable areas that carry no id; # starts a comment).
+std::vector<std::pair<uint32_t, std::string>> read_help_texts(
+    std::vector<std::pair<std::string, std::string>>& by_gauge) {
   std::vector<std::pair<uint32_t, std::string>> texts;
   const WebAsset* table = find_web_asset("/help_texts.txt");
   if (table == nullptr) return texts;
@@ -122,6 +124,10 @@ std::vector<std::pair<uint32_t, std::string>> read_help_texts() {
     if (line.empty() || line.front() == '#') continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
+    if (line.starts_with("gauge:")) {
+      by_gauge.emplace_back(line.substr(6, tab - 6), line.substr(tab + 1));
+      continue;
+    }
     std::string_view id(line.data(), tab);
     if (id.starts_with("0x")) id.remove_prefix(2);
     uint32_t number = 0;
@@ -203,8 +209,9 @@ LivePanel::LivePanel(Host& host, const PanelConfig& config, PageSink& sink)
       sink_(sink),
       log_stream_(log_),
       trace_(host, log_stream_),
-      layout_(bitmaps_, &config),
-      help_texts_(read_help_texts()) {}
+      layout_(bitmaps_, &config) {
+  help_texts_ = read_help_texts(gauge_help_texts_);
+}
 
 const std::string* LivePanel::help_text(uint32_t id) const {
   const auto it = std::lower_bound(help_texts_.begin(), help_texts_.end(), id,
@@ -681,6 +688,11 @@ PageReply LivePanel::on_page_message(std::string_view text) {
         char fallback[32];
         std::snprintf(fallback, sizeof fallback, "help text 0x%X", node->rect->help_id);
         hover["tooltip"] = text ? *text : std::string(fallback);
+      } else if (area != nullptr) {
+        // A clickable area the gauge gives no text: the gauge's line.
+        for (const auto& [name, text] : gauge_help_texts_) {
+          if (name == g.name) hover["tooltip"] = text;
+        }
       }
     }
     reply.message = std::move(hover);

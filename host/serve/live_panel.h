@@ -152,7 +152,8 @@ class LivePanel {
   bool state_changed_ = false;
   uint64_t published_tick_ = ~uint64_t{0};  // the tick the pages were last told of
   uint64_t window_changes_ = 0;             // the host's window toggles the pages know of
-  std::vector<std::pair<uint32_t, std::string>> help_texts_;  // by id, in increasing order
+  std::vector<std::pair<uint32_t, std::string>> help_texts_;           // by id, in increasing order
+  std::vector<std::pair<std::string, std::string>> gauge_help_texts_;  // by gauge name
   bool layout_changed_ = false;  // the pages need the layout and every picture again
   const void* current_page_ = nullptr;
   std::ofstream recording_;

@@ -218,7 +218,8 @@ function helpTable() {
   return table;
 }
 
-test('every area with a help-text id has its text from our table as a tooltip', async ({ page }) => {
+test('every clickable area has a tooltip, from our table where it has a help-text id', async ({ page }) => {
+  test.setTimeout(180000);  // a grid of hovers, slow under the sanitizers
   panel = await startPanel({ port: PORT });
   await openPanel(page, panel.url);
   const table = helpTable();
@@ -249,6 +250,29 @@ test('every area with a help-text id has its text from our table as a tooltip', 
     await page.mouse.move(1, 1);
     await expect(page.locator('#tooltip')).toBeHidden();
   }
+  // Every clickable area (one that sets a cursor) has a tooltip: asked of
+  // the server over a grid of each gauge's bitmap, as the page asks it.
+  const bare = await page.evaluate(async () => {
+    const ws = new WebSocket(`ws://${location.host}/ws`);
+    const replies = [];
+    ws.onmessage = (e) => { if (typeof e.data === 'string') { const m = JSON.parse(e.data); if (m.type === 'hover') replies.push(m); } };
+    await new Promise((r) => { ws.onopen = r; });
+    const asked = [];
+    for (const c of document.querySelectorAll('canvas[data-gauge]')) {
+      const w = Number(c.dataset.bitmapWidth), h = Number(c.dataset.bitmapHeight);
+      for (let y = 2; y < h; y += 11) {
+        for (let x = 2; x < w; x += 11) {
+          asked.push({ gauge: c.dataset.gauge, x, y });
+          ws.send(JSON.stringify({ type: 'hover', gauge: Number(c.dataset.id), x, y }));
+        }
+      }
+    }
+    while (replies.length < asked.length) await new Promise((r) => setTimeout(r, 20));
+    ws.close();
+    return asked.filter((a, i) => replies[i].cursor !== 'default' && !replies[i].tooltip);
+  });
+  expect([...new Set(bare.map((b) => b.gauge))]).toEqual([]);
+
   // A formatted tooltip still wins: the speed card's weight.
   await page.locator('canvas[data-gauge="Speed Card"]').scrollIntoViewIfNeeded();
   const card = await pagePoint(page, 'Speed Card', 100, 300);
