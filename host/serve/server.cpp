@@ -291,8 +291,8 @@ class Server : public PageSink {
       const ApiResponse r = live_.api(method, target, request.body());
       json(r.status, r.body);
       live_.publish();
-    } else if (target.starts_with("/sound/") && request.method() == http::verb::get) {
-      serve_sound(target.substr(7), res);
+    } else if (path.starts_with("/sound/") && request.method() == http::verb::get) {
+      serve_sound(path.substr(7), res);
     } else if (path.starts_with("/window/") && request.method() == http::verb::get) {
       serve_window_picture(path.substr(8), res);
     } else if (const WebAsset* asset =

@@ -137,6 +137,8 @@ test.describe('serve --listen', () => {
       { ...at, path: '/app.js', headers: { Cookie: `other=1; ${cookie}` } },
       { ...at, path: `/api/stats?token=${token}` },
       { ...at, path: '/api/stats', headers: { Authorization: `Bearer ${token}` } },
+      { ...at, path: '/sound/QMRT_Click2.wav', headers: { Cookie: cookie } },
+      { ...at, path: `/sound/QMRT_Click2.wav?token=${token}` },
       { ...at, path: '/ws', upgrade: true, headers: { Cookie: cookie, Origin: `http://${serverIp}:${PORT}` } },
       { ...at, path: `/ws?token=${token}`, upgrade: true },
       // The token does not lift the Host and Origin checks.
@@ -148,11 +150,12 @@ test.describe('serve --listen', () => {
     ]);
     expect(answers.map((a) => a.status)).toEqual([
       401, 401, 401, 401, 401, 401, 401, 401, 401, 401,
-      200, 200, 200, 200, 200, 101, 101,
+      200, 200, 200, 200, 200, 200, 200, 101, 101,
       403, 403, 403, 403]);
     // The answers without the token say nothing of it.
     for (const a of answers.slice(0, 10)) expect(a.body || '').not.toContain(token);
     const set = answers[10].cookie.join(';');
+    expect(answers[15].body.startsWith('RIFF')).toBe(true);
     expect(set).toContain(cookie);
     expect(set).toMatch(/HttpOnly/);
     expect(set).toMatch(/SameSite=Strict/);
