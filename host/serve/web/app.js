@@ -320,6 +320,7 @@ function attachPointer(c, id) {
   };
   c.addEventListener('pointerup', release);
   c.addEventListener('pointercancel', release);
+  c.addEventListener('lostpointercapture', release);
   c.addEventListener('pointerleave', () => {
     if (!pressed) {
       hoverPending = null;
