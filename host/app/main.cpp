@@ -281,7 +281,9 @@ int main(int argc, char** argv) {
 
 #if PANELHOST_SERVE
   // The live panel in a web page on 127.0.0.1.
-  CLI::App* serve = app.add_subcommand("serve", "work the panel live in a web page on 127.0.0.1");
+  CLI::App* serve = app.add_subcommand(
+      "serve",
+      "work the panel live in a web page (on 127.0.0.1, or --listen ADDRESS with a token)");
   serve::ServeOptions serve_options;
   serve_options.panel_file = panel_file;
   serve->add_option("--panel", serve_options.panel_file, "panel configuration file");
