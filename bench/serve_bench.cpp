@@ -4,7 +4,16 @@
 // 18 a second asked for, the bytes sent per tick to a page, and the time from
 // a mouse press on the power lever to its changed picture arriving.
 //
-//   serve_bench [SECONDS]   (default 6)
+// The presses land at random points between ticks, as a person's do. A
+// press moves the lever at the next tick, so no picture can arrive sooner
+// than the wait for that tick (half a tick period on the median, nine
+// tenths at the 90th percentile) plus the drawing: the time from that
+// tick's state message (sent once the tick has run) to the lever's picture,
+// its median over the presses. That sum is the floor each figure is set
+// against.
+//
+//   serve_bench [SECONDS]   (default 15: the server's record of its last 256
+//                            timer calls then holds the presses' ticks only)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +21,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <thread>
 #include <utility>
@@ -55,6 +66,7 @@ struct Page {
   net::io_context ioc;
   websocket::stream<tcp::socket> ws{ioc};
   uint64_t bytes = 0;
+  uint32_t picture_tick = 0;  // of the last picture read
   void open() {
     tcp::resolver resolver(ioc);
     net::connect(ws.next_layer(), resolver.resolve("127.0.0.1", kPort));
@@ -80,6 +92,7 @@ struct Page {
     }
     const auto* p = static_cast<const unsigned char*>(buffer.data().data());
     id = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+    picture_tick = p[4] | p[5] << 8 | p[6] << 16 | static_cast<uint32_t>(p[7]) << 24;
     return true;
   }
 };
@@ -91,7 +104,8 @@ uint64_t tick_now() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 6.0;
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 15.0;
+  constexpr double kPeriodMs = 1000.0 / 18;
   const pid_t server = fork();
   if (server == 0) {
     execl(PANELHOST, PANELHOST, "--modules", PANEL_MODULES_DIR, "--root", PANEL_SIM_ROOT, "serve",
@@ -154,9 +168,11 @@ int main(int argc, char** argv) {
     const uint64_t bytes0 = page.bytes;
     const uint64_t tick0 = tick_now();
     const auto t0 = Clock::now();
-    std::vector<double> latency_ms;
+    std::vector<double> latency_ms, drawing_ms;
     int step = 0;
     auto next_press = t0;
+    std::mt19937 random(20261226);
+    std::uniform_real_distribution<double> phase(0.0, kPeriodMs);
     while (Clock::now() - t0 < std::chrono::duration<double>(seconds)) {
       if (Clock::now() >= next_press) {
         // The engine spooling up on the way: Ng, ITT and propeller RPM rise.
@@ -164,20 +180,36 @@ int main(int argc, char** argv) {
         const int y = step % 2 ? 0 : 200;
         const std::string press = "{\"type\":\"press\",\"gauge\":" + std::to_string(throttle) +
                                   ",\"x\":40,\"y\":" + std::to_string(y) + "}";
+        // When each tick's state message (sent once the tick has run)
+        // arrived, to tell the drawing of the lever's picture from the wait.
+        std::map<uint64_t, Clock::time_point> ticked;
+        auto take = [&] {
+          text.clear();
+          const bool picture = page.read(id, text);
+          if (!picture && text.find("\"type\":\"state\"") != std::string::npos) {
+            ticked.emplace(nlohmann::json::parse(text)["tick"].get<uint64_t>(), Clock::now());
+          }
+          return picture;
+        };
+        while (page.wait(0)) take();
         const auto sent = Clock::now();
         page.ws.text(true);
         page.ws.write(net::buffer(press));
         page.ws.write(net::buffer(std::string("{\"type\":\"release\"}")));
         bool arrived = false;
-        while (!arrived && page.wait(2000)) {
-          arrived = page.read(id, text) && static_cast<int>(id) == throttle;
-        }
-        if (arrived) {
-          latency_ms.push_back(
-              std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        while (!arrived && page.wait(2000)) arrived = take() && static_cast<int>(id) == throttle;
+        const auto at = ticked.find(page.picture_tick);
+        if (arrived && at != ticked.end()) {
+          const auto now = Clock::now();
+          latency_ms.push_back(std::chrono::duration<double, std::milli>(now - sent).count());
+          drawing_ms.push_back(std::chrono::duration<double, std::milli>(now - at->second).count());
         }
         ++step;
-        next_press = Clock::now() + std::chrono::milliseconds(250);
+        // The next press a random part of a tick period later than a whole
+        // number of periods after this picture.
+        next_press = Clock::now() + std::chrono::milliseconds(200) +
+                     std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double, std::milli>(phase(random)));
       }
       // Between presses the page takes what it is sent.
       if (page.wait(5)) page.read(id, text);
@@ -224,10 +256,18 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(ticks));
     if (!latency_ms.empty()) {
       const double median = latency_ms[latency_ms.size() / 2];
+      const double p90 = latency_ms[latency_ms.size() * 9 / 10];
       const double worst = latency_ms.back();
+      std::sort(drawing_ms.begin(), drawing_ms.end());
+      const double drawing = drawing_ms[drawing_ms.size() / 2];
+      const double floor50 = kPeriodMs / 2 + drawing;
+      const double floor90 = 0.9 * kPeriodMs + drawing;
       std::printf("%-40s %9.3f ms   %-24s %9.3f ms   ratio %5.3f (worst %.3f ms, %zu presses)\n",
-                  "press to changed picture (median)", median, "a tick period", 1000.0 / 18,
-                  median / (1000.0 / 18), worst, latency_ms.size());
+                  "press to changed picture (median)", median, "floor: tick/2 + drawing", floor50,
+                  median / floor50, worst, latency_ms.size());
+      std::printf("%-40s %9.3f ms   %-24s %9.3f ms   ratio %5.3f (drawing %.3f ms)\n",
+                  "press to changed picture (90th pct)", p90, "floor: 0.9 tick + drawing", floor90,
+                  p90 / floor90, drawing);
     }
     const double work = stats["timer_us_median"].get<double>() / 1000;
     const double worst = stats["timer_us_max"].get<double>() / 1000;

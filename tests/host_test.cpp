@@ -349,6 +349,57 @@ TEST(PanelConfig, APanelFileAsPilotsWriteThem) {
   }
 }
 
+// The speed card's close box sends the window toggle with its window's
+// identifier: that window leaves the picture, the others stay, and the same
+// event opens it again. An identifier no window has changes nothing drawn.
+TEST(PanelConfig, WindowToggleEventClosesAndOpensItsWindow) {
+  std::istringstream in(
+      "[Window Titles]\nWindow00=Card\nWindow01=Dial\n[Window00]\nident=10003\n"
+      "gauge00=Vintra_V2!Speed Card, 0, 0\n[Window01]\ngauge00=Vintra_V2!Vintra L-RPM, 0, 0\n");
+  PanelConfig config;
+  std::string error;
+  ASSERT_TRUE(parse_panel_config(in, config, error)) << error;
+  Host host(paneltest::real_modules());
+  place_panel(host, config);
+  host.tick();
+  BitmapStore bitmaps;
+  PanelRenderer renderer(bitmaps, &config);
+  auto picture = [&] {
+    const Image& drawn = renderer.render(host);
+    std::vector<Rgba> pixels;
+    for (int y = 0; y < drawn.height(); y += 2) {
+      for (int x = 0; x < drawn.width(); x += 2) pixels.push_back(drawn.pixel(x, y));
+    }
+    return pixels;
+  };
+  const std::vector<Rgba> open = picture();
+  const PanelRenderer::Frame& card = renderer.frames()[0];
+  const PanelRenderer::Frame& dial = renderer.frames()[1];
+  const Rgba card_inside = renderer.render(host).pixel(card.x + 4, card.y + 30);
+  ASSERT_EQ(card.ident, 10003);
+  const Rgba dial_inside = renderer.render(host).pixel(dial.x + 4, dial.y + 30);
+  const Rgba between = renderer.render(host).pixel(0, 0);
+  ASSERT_NE(card_inside, between);
+
+  host.click(*host.gauges()[0], 240, 25);  // the close box
+  EXPECT_TRUE(host.window_closed(10003));
+  host.tick();
+  const std::vector<Rgba> closed = picture();
+  EXPECT_NE(closed, open);
+  EXPECT_EQ(renderer.render(host).pixel(card.x + 4, card.y + 30), between);
+  EXPECT_EQ(renderer.render(host).pixel(card.x + card.width / 2, card.y + card.height / 2),
+            between);
+  EXPECT_EQ(renderer.render(host).pixel(dial.x + 4, dial.y + 30), dial_inside);
+
+  host.serve_key_event(66506, 4242, KeyVia::Trigger);  // no such window
+  EXPECT_EQ(picture(), closed);
+  host.serve_key_event(66506, 4242, KeyVia::Trigger);
+  host.toggle_window(10003);
+  EXPECT_FALSE(host.window_closed(10003));
+  EXPECT_EQ(renderer.render(host).pixel(card.x + 4, card.y + 30), card_inside);
+  EXPECT_NE(picture(), closed);
+}
+
 // A title in the simulator's code page is drawn, and the gauges after it.
 TEST(PanelConfig, TitlesAndStringsInTheCodePageAreDrawn) {
   auto render = [](const std::string& title) {

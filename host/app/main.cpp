@@ -6,7 +6,7 @@
 //   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
 //   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
 //   panelhost profile [--panel FILE] [--ticks N] [SCRIPT]
-//   panelhost serve [--panel FILE] [--port N] [--record FILE.scn] [SCRIPT]
+//   panelhost serve [--panel FILE] [--port N] [--listen ADDRESS] [--record FILE.scn] [SCRIPT]
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
@@ -282,11 +282,16 @@ int main(int argc, char** argv) {
 
 #if PANELHOST_SERVE
   // The live panel in a web page on 127.0.0.1.
-  CLI::App* serve = app.add_subcommand("serve", "work the panel live in a web page on 127.0.0.1");
+  CLI::App* serve = app.add_subcommand(
+      "serve",
+      "work the panel live in a web page (on 127.0.0.1, or --listen ADDRESS with a token)");
   serve::ServeOptions serve_options;
   serve_options.panel_file = panel_file;
   serve->add_option("--panel", serve_options.panel_file, "panel configuration file");
   serve->add_option("--port", serve_options.port, "port to listen on (0: any free port)");
+  serve->add_option("--listen", serve_options.listen,
+                    "listen on this address of the machine instead of 127.0.0.1, for a screen "
+                    "elsewhere; the page's address then carries an access token");
   serve->add_option("--record", serve_options.record_file,
                     "write the session as a scenario script to this file");
   serve->add_option("SCRIPT", serve_options.script_file, "script to run on the placed panel first");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/numeric.h"
+#include "core/sim_ids.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/service_table.h"
 #include "platform/linux/linux_platform.h"
@@ -67,6 +68,7 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
     throw HostError(error);
   }
   oldest_lookups_.reserve(64);
+  closed_windows_.reserve(16);
   model_.prepare(sim_);
   platform_linux_set_root(options_.root_dir.c_str());
   platform_linux_set_sound_sink(&Host::sound_sink, this);
@@ -487,7 +489,17 @@ void Host::note(RecordKind kind, std::size_t index) {
 void Host::serve_key_event(uint32_t event, int32_t value, KeyVia via) {
   sim_.record_key({event, value, via, current_gauge_, ticks_});
   note(RecordKind::Key, sim_.keys().size() - 1);
+  if (event == sim::key::panel_window_toggle) toggle_window(value);
   if (model_enabled_) model_.key_event(sim_, event, value);
+}
+
+void Host::toggle_window(int32_t ident) {
+  const auto closed = std::find(closed_windows_.begin(), closed_windows_.end(), ident);
+  if (closed == closed_windows_.end())
+    closed_windows_.push_back(ident);
+  else
+    closed_windows_.erase(closed);
+  ++window_changes_;
 }
 
 void Host::serve_initialize_var(panel::TokenRecord* token) {

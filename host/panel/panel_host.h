@@ -4,6 +4,7 @@
 // tooltips. Ticks are counted; one tick allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -237,6 +238,19 @@ class Host {
     return call_handler(gauge, node, x, y, flags);
   }
 
+  // Panel windows are opened and closed by the key event that names a
+  // window's identifier (the speed card's close box sends it with 10003):
+  // each such event toggles that window. Windows start open.
+  bool window_closed(int32_t ident) const {
+    return std::find(closed_windows_.begin(), closed_windows_.end(), ident) !=
+           closed_windows_.end();
+  }
+  // Opens a closed window, closes an open one (the key event's effect; the
+  // live page reopens windows with it too).
+  void toggle_window(int32_t ident);
+  // Counts the toggles, so a renderer sees that the windows changed.
+  uint64_t window_changes() const { return window_changes_; }
+
   std::vector<std::string> tooltips(PlacedGauge& gauge);
   std::vector<uint32_t> help_ids(const PlacedGauge& gauge) const;
 
@@ -361,6 +375,8 @@ class Host {
   std::vector<const panel::TokenRecord*> oldest_lookups_;
   std::array<ListOpRecord, static_cast<int>(ListOp::Count)> list_ops_{};
   uint64_t ticks_ = 0;
+  std::vector<int32_t> closed_windows_;  // identifiers of the closed windows
+  uint64_t window_changes_ = 0;
   bool model_enabled_ = true;
   int current_gauge_ = -1;
   bool current_oldest_ = false;

@@ -161,17 +161,21 @@ Image render_gauge(const PlacedGauge& gauge, BitmapStore& bitmaps,
 // panel configuration (titles and identifiers from it, when given) side by
 // side and in rows, each gauge at its placement, scaled to its width and
 // height; gauges placed without a window flow in one more window. The layout
-// is computed once; later frames reuse it and the pictures.
+// is computed once; later frames reuse it and the pictures. A window the
+// host holds closed (Host::window_closed) is left out of the picture.
 class PanelRenderer {
  public:
   struct Slot {
     const PlacedGauge* gauge;
     double x, y, width, height;  // in the panel picture
+    std::size_t frame = 0;       // the window it is in
   };
   struct Frame {
     std::string title;
     double x, y, width, height;
-    Image background;  // the window's own picture, if it has one
+    Image background;                           // the window's own picture, if it has one
+    double background_x = 0, background_y = 0;  // where it goes in the panel picture
+    int32_t ident = -1;  // the window's identifier: closed by its toggle event
   };
 
   PanelRenderer(BitmapStore& bitmaps, const PanelConfig* config = nullptr);

@@ -70,6 +70,7 @@ void PanelRenderer::lay_out(const Host& host) {
     double width = 0, height = 0;
     std::vector<std::size_t> slots;
     std::string background;
+    int32_t ident = -1;
   };
   std::vector<Window> windows(config_ ? config_->windows.size() : 0);
   for (std::size_t w = 0; w < windows.size(); ++w) {
@@ -86,6 +87,7 @@ void PanelRenderer::lay_out(const Host& host) {
     windows[w].width = window.width;
     windows[w].height = window.height;
     windows[w].background = window.background;
+    windows[w].ident = window.ident;
   }
   Window loose{.title = "Gauges", .width = 0, .height = 0, .slots = {}, .background = {}};
   double flow_x = 0, flow_y = 0, flow_row = 0;
@@ -145,8 +147,12 @@ void PanelRenderer::lay_out(const Host& host) {
               .y = y,
               .width = fw,
               .height = fh,
-              .background = w.background.empty() ? Image() : read_picture(w.background)});
+              .background = w.background.empty() ? Image() : read_picture(w.background),
+              .background_x = x + kMargin,
+              .background_y = y + kMargin + kTitleBar,
+              .ident = w.ident});
     for (std::size_t i : w.slots) {
+      slots_[i].frame = frames_.size() - 1;
       slots_[i].x += x + kMargin;
       slots_[i].y += y + kMargin + kTitleBar;
     }
@@ -180,12 +186,16 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
   cairo_set_source_rgb(cr, 0.08 * light, 0.08 * light, 0.09 * light);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_rectangle(cr, 0, 0, picture_.width(), picture_.height());
-  for (const Frame& f : frames_) cairo_rectangle(cr, f.x, f.y, f.width, f.height);
+  const auto closed = [&](const Frame& f) { return f.ident >= 0 && host.window_closed(f.ident); };
+  for (const Frame& f : frames_) {
+    if (!closed(f)) cairo_rectangle(cr, f.x, f.y, f.width, f.height);
+  }
   cairo_fill(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   bitmaps_.use_face(cr, BitmapStore::kSansBold);
   cairo_set_font_size(cr, 13);
   for (const Frame& f : frames_) {
+    if (closed(f)) continue;
     cairo_set_source_rgb(cr, 0.17 * light, 0.18 * light, 0.20 * light);
     cairo_rectangle(cr, f.x, f.y + kTitleBar, f.width, f.height - kTitleBar);
     cairo_fill(cr);
@@ -197,8 +207,7 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
     cairo_show_text(cr, f.title.c_str());
     if (!f.background.empty()) {
       cairo_save(cr);
-      cairo_set_source_surface(cr, f.background.surface(), f.x + kMargin,
-                               f.y + kMargin + kTitleBar);
+      cairo_set_source_surface(cr, f.background.surface(), f.background_x, f.background_y);
       cairo_paint_with_alpha(cr, light);
       cairo_restore(cr);
     }
@@ -208,6 +217,7 @@ const Image& PanelRenderer::render(const Host& host, const RenderOptions& option
   // through a part of a larger picture instead, every gauge was copied out
   // of it again before scaling, since scaling samples up to the part's edge.)
   for (const Slot& slot : slots_) {
+    if (closed(frames_[slot.frame])) continue;
     const int bw = std::max(1, slot.gauge->size.width);
     const int bh = std::max(1, slot.gauge->size.height);
     if (scratch_.empty()) continue;

@@ -1,15 +1,20 @@
 #include "host/serve/live_panel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
+#include "core/sim_ids.h"
 #include "host/script/script.h"
 #include "host/serve/png_encode.h"
+#include "host/serve/web_assets.h"
 
 namespace panelhost::serve {
 namespace {
@@ -105,6 +110,82 @@ Json records_value(const std::vector<const TraceEntry*>& entries) {
   return Json::parse(records_json(entries), nullptr, false);
 }
 
+// The help texts of the mouse areas, from the page's table (help_texts.txt:
+// a hexadecimal id, a tab, the text; or "gauge:NAME", a tab, the text of
+// that gauge's clickable areas that carry no id; # starts a comment).
+std::vector<std::pair<uint32_t, std::string>> read_help_texts(
+    std::vector<std::pair<std::string, std::string>>& by_gauge) {
+  std::vector<std::pair<uint32_t, std::string>> texts;
+  const WebAsset* table = find_web_asset("/help_texts.txt");
+  if (table == nullptr) return texts;
+  std::istringstream in{std::string(table->body)};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    if (line.starts_with("gauge:")) {
+      by_gauge.emplace_back(line.substr(6, tab - 6), line.substr(tab + 1));
+      continue;
+    }
+    std::string_view id(line.data(), tab);
+    if (id.starts_with("0x")) id.remove_prefix(2);
+    uint32_t number = 0;
+    const auto [ptr, ec] = std::from_chars(id.data(), id.data() + id.size(), number, 16);
+    if (ec != std::errc() || ptr != id.data() + id.size()) continue;
+    texts.emplace_back(number, line.substr(tab + 1));
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+bool inside_box(const panel::PixelBox& box, int32_t x, int32_t y) {
+  return x >= box.x && y >= box.y && int64_t{x} < int64_t{box.x} + box.width &&
+         int64_t{y} < int64_t{box.y} + box.height;
+}
+
+// The area under (x, y) whose help-text id says most about it: the most
+// deeply nested of those that carry one (a lever's own tooltip before the
+// quadrant's), the later in the list of two as deep.
+const MouseNode* help_area(const PlacedGauge& gauge, int32_t x, int32_t y) {
+  const std::vector<MouseNode>& nodes = gauge.mouse.nodes();
+  const MouseNode* best = nullptr;
+  int best_depth = -1;
+  for (const MouseNode& node : nodes) {
+    if (node.rect->help_id == 0) continue;
+    bool inside = true;
+    int depth = 0;
+    for (const MouseNode* n = &node; inside; n = &nodes[n->parent], ++depth) {
+      inside = inside_box(n->box, x, y);
+      if (n->parent < 0) break;
+    }
+    if (inside && depth >= best_depth) {
+      best = &node;
+      best_depth = depth;
+    }
+  }
+  return best;
+}
+
+// A token by its name from the simulator's table or by its number; only
+// tokens the panel knows.
+std::optional<uint32_t> known_token(std::string_view text) {
+  uint32_t number = 0;
+  if (parse_whole(text, number)) {
+    if (sim::token_name(number).empty()) return std::nullopt;
+    return number;
+  }
+  return sim::token_number(text);
+}
+
+Json name_table(const sim::SimName* begin, const sim::SimName* end) {
+  Json table = Json::array();
+  for (const sim::SimName* n = begin; n != end; ++n) {
+    table.push_back(Json::array({n->number, std::string(n->name)}));
+  }
+  return table;
+}
+
 }  // namespace
 
 const char* css_cursor(int32_t cursor) {
@@ -128,7 +209,21 @@ LivePanel::LivePanel(Host& host, const PanelConfig& config, PageSink& sink)
       sink_(sink),
       log_stream_(log_),
       trace_(host, log_stream_),
-      layout_(bitmaps_, &config) {}
+      layout_(bitmaps_, &config) {
+  help_texts_ = read_help_texts(gauge_help_texts_);
+}
+
+const std::string* LivePanel::help_text(uint32_t id) const {
+  const auto it = std::lower_bound(help_texts_.begin(), help_texts_.end(), id,
+                                   [](const auto& entry, uint32_t v) { return entry.first < v; });
+  return it != help_texts_.end() && it->first == id ? &it->second : nullptr;
+}
+
+bool LivePanel::window_picture(std::size_t index, std::vector<uint8_t>& png) {
+  const auto& frames = layout_.frames();
+  if (index >= frames.size() || frames[index].background.empty()) return false;
+  return encode_png(frames[index].background, png, png_row_);
+}
 
 LivePanel::~LivePanel() { finish(); }
 
@@ -147,22 +242,24 @@ bool LivePanel::record_to(const std::string& file, std::string& error) {
 bool LivePanel::start(const std::string& script_text, std::string& error) {
   // Placed one by one, the events of each placement traced before the next,
   // as a script's `gauge` lines place them.
-  try {
-    for (std::size_t w = 0; w < config_.windows.size(); ++w) {
-      for (const PanelGaugeEntry& entry : config_.windows[w].gauges) {
-        const std::string name = entry.module + "!" + entry.gauge;
+  for (std::size_t w = 0; w < config_.windows.size(); ++w) {
+    for (const PanelGaugeEntry& entry : config_.windows[w].gauges) {
+      const std::string name = entry.module + "!" + entry.gauge;
+      try {
         host_.place(name, Placement{.window = static_cast<int>(w),
                                     .x = entry.x,
                                     .y = entry.y,
                                     .width = entry.width,
                                     .height = entry.height});
-        flush_trace();
-        record("gauge " + quoted(name));
+      } catch (const HostError& e) {
+        // Named by its line of the panel file, as `run` and `render` name it.
+        error = (config_.file.empty() ? "line " : config_.file + ":") + std::to_string(entry.line) +
+                ": " + e.what();
+        return false;
       }
+      flush_trace();
+      record("gauge " + quoted(name));
     }
-  } catch (const HostError& e) {
-    error = e.what();
-    return false;
   }
   if (!script_text.empty()) {
     const Json result = run_script(script_text);
@@ -238,6 +335,7 @@ void LivePanel::rebuild() {
     gauges_.push_back(std::move(live));
   }
   held_.reset();
+  touched_ = nullptr;
   layout_changed_ = true;
 }
 
@@ -307,27 +405,49 @@ void LivePanel::publish() {
     bytes_published_ += message->size();
     sink_.send_text(message);
   }
+  // The tick counter and the timelines move with every tick, and a window
+  // opens or closes as soon as its toggle arrives.
+  if (host_.ticks() != published_tick_ || host_.window_changes() != window_changes_) {
+    state_changed_ = true;
+  }
   if (state_changed_) {
     state_changed_ = false;
+    published_tick_ = host_.ticks();
+    window_changes_ = host_.window_changes();
     auto message = std::make_shared<const std::string>(state().dump());
     bytes_published_ += message->size();
     sink_.send_text(message);
   }
-  for (LiveGauge& live : gauges_) {
+  // The gauge in the pilot's hand first: its picture is the one awaited.
+  auto send_picture = [&](LiveGauge& live) {
     const bool changed = snapshot(live);
-    if (!changed && !live.dirty) continue;
+    if (!changed && !live.dirty) return;
     live.dirty = false;
     live.picture = picture_message(live);
-    if (live.picture == nullptr) continue;
+    if (live.picture == nullptr) return;
     bytes_published_ += live.picture->size();
     sink_.send_binary(live.picture);
+  };
+  LiveGauge* first = nullptr;
+  for (LiveGauge& live : gauges_) {
+    if (live.gauge == touched_) first = &live;
+  }
+  if (first) send_picture(*first);
+  for (LiveGauge& live : gauges_) {
+    if (&live != first) send_picture(live);
   }
 }
 
 std::vector<std::shared_ptr<const std::string>> LivePanel::welcome() {
   std::vector<std::shared_ptr<const std::string>> messages;
   Json hello = {
-      {"type", "hello"}, {"layout", layout()}, {"state", state()}, {"trace", log_.last_seq()}};
+      {"type", "hello"},
+      {"layout", layout()},
+      {"state", state()},
+      {"trace", log_.last_seq()},
+      {"names",
+       {{"tokens", name_table(std::begin(sim::kTokenNames), std::end(sim::kTokenNames))},
+        {"keys", name_table(std::begin(sim::kKeyEventNames), std::end(sim::kKeyEventNames))}}}};
   messages.push_back(std::make_shared<const std::string>(
       hello.dump(-1, ' ', false, Json::error_handler_t::replace)));
   for (LiveGauge& live : gauges_) {
@@ -344,17 +464,27 @@ std::vector<std::shared_ptr<const std::string>> LivePanel::welcome() {
 Json LivePanel::layout() const {
   Json windows = Json::array();
   for (const PanelRenderer::Frame& f : layout_.frames()) {
-    windows.push_back({{"title", utf8_from_windows1252(f.title)},
-                       {"x", f.x},
-                       {"y", f.y},
-                       {"width", f.width},
-                       {"height", f.height}});
+    Json window = {{"title", utf8_from_windows1252(f.title)},
+                   {"x", f.x},
+                   {"y", f.y},
+                   {"width", f.width},
+                   {"height", f.height},
+                   {"ident", f.ident}};
+    if (!f.background.empty()) {
+      window["background"] = {{"x", f.background_x},
+                              {"y", f.background_y},
+                              {"width", f.background.width()},
+                              {"height", f.background.height()},
+                              {"url", "/window/" + std::to_string(windows.size()) + ".png"}};
+    }
+    windows.push_back(std::move(window));
   }
   Json gauges = Json::array();
   const auto& slots = layout_.slots();
   for (std::size_t i = 0; i < gauges_.size() && i < slots.size(); ++i) {
     const PlacedGauge& g = *gauges_[i].gauge;
     gauges.push_back({{"id", i},
+                      {"window", slots[i].frame},
                       {"name", g.name},
                       {"module", g.module->name()},
                       {"x", slots[i].x},
@@ -371,8 +501,19 @@ Json LivePanel::layout() const {
 }
 
 Json LivePanel::state() const {
-  return {{"type", "state"}, {"paused", paused_},     {"speed", speed_},
-          {"night", night_}, {"tick", host_.ticks()}, {"held", held_.has_value()}};
+  // The windows the host holds closed, by their place in the layout.
+  Json closed = Json::array();
+  const auto& frames = layout_.frames();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].ident >= 0 && host_.window_closed(frames[i].ident)) closed.push_back(i);
+  }
+  return {{"type", "state"},
+          {"paused", paused_},
+          {"speed", speed_},
+          {"night", night_},
+          {"tick", host_.ticks()},
+          {"held", held_.has_value()},
+          {"closed", std::move(closed)}};
 }
 
 // ---- Recording --------------------------------------------------------------------
@@ -471,6 +612,7 @@ PageReply LivePanel::on_page_message(std::string_view text) {
       return reply;
     }
     record_pending_ticks();
+    touched_ = live->gauge;
     if (type == "wheel") {
       const bool up = message.value("up", false);
       host_.wheel(*live->gauge, x, y, up);
@@ -524,7 +666,8 @@ PageReply LivePanel::on_page_message(std::string_view text) {
                   {"gauge", live - gauges_.data()},
                   {"cursor", css_cursor(area ? area->rect->cursor : panel::kCursorNone)},
                   {"tooltip", nullptr}};
-    if (const MouseNode* tip = area_at(g, x, y, panel::MouseKind::Tooltip)) {
+    const MouseNode* tip = area_at(g, x, y, panel::MouseKind::Tooltip);
+    if (tip) {
       // Host::tooltips formats the formatted tooltips in list order.
       std::size_t k = 0;
       for (const MouseNode& node : g.mouse.nodes()) {
@@ -539,18 +682,52 @@ PageReply LivePanel::on_page_message(std::string_view text) {
         if (k < texts.size()) hover["tooltip"] = utf8_from_windows1252(texts[k]);
       }
     }
+    if (hover["tooltip"].is_null()) {
+      if (const MouseNode* node = help_area(g, x, y)) {
+        const std::string* text = help_text(node->rect->help_id);
+        char fallback[32];
+        std::snprintf(fallback, sizeof fallback, "help text 0x%X", node->rect->help_id);
+        hover["tooltip"] = text ? *text : std::string(fallback);
+      } else if (area != nullptr) {
+        // A clickable area the gauge gives no text: the gauge's line.
+        for (const auto& [name, text] : gauge_help_texts_) {
+          if (name == g.name) hover["tooltip"] = text;
+        }
+      }
+    }
     reply.message = std::move(hover);
     return reply;
   }
   if (type == "token") {
-    ApiResponse r = api(
-        "POST",
-        "/api/token/" + (message.contains("token") ? message["token"].dump() : std::string("none")),
-        message.dump());
+    std::string token = "none";
+    if (message.contains("token")) {
+      token = message["token"].is_string() ? message["token"].get<std::string>()
+                                           : message["token"].dump();
+    }
+    // A name goes into the request's path: only the characters names have.
+    if (!std::all_of(token.begin(), token.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        })) {
+      token = "none";
+    }
+    ApiResponse r = api("POST", "/api/token/" + token, message.dump());
     if (r.status != 200)
       reply.message = error(r.body.value("error", "cannot set the token"));
     else
       reply.message = r.body;
+    reply.changed = true;
+    return reply;
+  }
+  if (type == "window") {
+    // Opens or closes a window as its toggle event would.
+    std::size_t index = 0;
+    const auto& frames = layout_.frames();
+    if (!message.contains("window") || !whole(message["window"], index) || index >= frames.size() ||
+        frames[index].ident < 0) {
+      reply.message = error("window names a window of the layout that has an identifier");
+      return reply;
+    }
+    host_.toggle_window(frames[index].ident);
     reply.changed = true;
     return reply;
   }
@@ -649,10 +826,17 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target,
     return {200, gauge_record(host_, *g)};
   }
   if (path.starts_with("/api/token/") && (get || post)) {
-    uint32_t token = 0;
-    if (!parse_whole(path.substr(11), token)) {
-      return fail(400, "a token is a whole number: " + std::string(path.substr(11)));
+    const std::string_view which = path.substr(11);
+    const std::optional<uint32_t> known = known_token(which);
+    if (!known) {
+      uint32_t number = 0;
+      const bool is_number = parse_whole(which, number);
+      return fail(is_number ? 404 : 400,
+                  is_number ? "the panel knows no token " + std::string(which)
+                            : "a token is a name from the simulator's table or its number: " +
+                                  std::string(which));
     }
+    const uint32_t token = *known;
     if (post) {
       if (body.size() > kMaxPageMessage) return fail(413, "body too long");
       const Json j = Json::parse(body, nullptr, false);
@@ -676,7 +860,7 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target,
         record("seti " + std::to_string(token) + " " + std::to_string(v));
       }
     }
-    return {200, token_record(host_, token)};
+    return {200, token_record(host_, token, sim::token_name(token))};
   }
   if (path == "/api/script" && post) {
     if (body.size() > kMaxScript) return fail(413, "script too long");

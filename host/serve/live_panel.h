@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/panel/panel_config.h"
@@ -84,6 +85,13 @@ class LivePanel {
   // call to every page.
   void publish();
 
+  // A window's background picture as PNG, by the window's place in the
+  // layout; false when it has none.
+  bool window_picture(std::size_t index, std::vector<uint8_t>& png);
+
+  // The plain-words text of a mouse area's help-text id, or null.
+  const std::string* help_text(uint32_t id) const;
+
   uint64_t bytes_published() const { return bytes_published_; }
   uint64_t ticks_run() const { return host_.ticks(); }
   const TraceLog& trace() const { return log_; }
@@ -135,12 +143,17 @@ class LivePanel {
   PanelRenderer layout_;
   std::vector<LiveGauge> gauges_;
   std::optional<Held> held_;
+  const PlacedGauge* touched_ = nullptr;  // the gauge last pressed: its picture goes out first
   uint64_t published_seq_ = 0;
   uint64_t bytes_published_ = 0;
   bool paused_ = false;
   int speed_ = 1;
   bool night_ = false;
   bool state_changed_ = false;
+  uint64_t published_tick_ = ~uint64_t{0};  // the tick the pages were last told of
+  uint64_t window_changes_ = 0;             // the host's window toggles the pages know of
+  std::vector<std::pair<uint32_t, std::string>> help_texts_;           // by id, in increasing order
+  std::vector<std::pair<std::string, std::string>> gauge_help_texts_;  // by gauge name
   bool layout_changed_ = false;  // the pages need the layout and every picture again
   const void* current_page_ = nullptr;
   std::ofstream recording_;

@@ -1,6 +1,10 @@
 #include "host/serve/server.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <deque>
@@ -39,6 +43,71 @@ constexpr std::size_t kMaxQueuedMessages = 1024;
 // Wave files served to the page are at most this large, bytes.
 constexpr std::uintmax_t kMaxSoundFile = 64u << 20;
 
+// The access token of a server listening beyond loopback: 128 random bits
+// from the kernel, as 32 hex digits. Empty when the kernel gives none.
+std::string make_token() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += kHex[b >> 4];
+    token += kHex[b & 15];
+  }
+  return token;
+}
+
+// Compares every byte whatever the first difference, so that the time a
+// request takes says nothing of how much of a guessed token was right.
+bool same_token(std::string_view given, std::string_view token) {
+  unsigned diff = given.size() == token.size() ? 0u : 1u;
+  for (std::size_t i = 0; i < token.size(); ++i) {
+    const unsigned char g = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
+    diff |= g ^ static_cast<unsigned char>(token[i]);
+  }
+  return diff == 0;
+}
+
+// The value of one cookie of a Cookie header, or empty.
+std::string_view cookie_value(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    const std::size_t semi = header.find(';');
+    std::string_view pair = header.substr(0, semi);
+    header = semi == std::string_view::npos ? std::string_view{} : header.substr(semi + 1);
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+      return pair.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+// The value of a query parameter, taken as it is written (tokens are hex).
+std::string_view query_parameter(std::string_view target, std::string_view name) {
+  const std::size_t q = target.find('?');
+  if (q == std::string_view::npos) return {};
+  std::string_view query = target.substr(q + 1);
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+      return pair.substr(name.size() + 1);
+    }
+  }
+  return {};
+}
+
+std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
+
 class Server;
 
 class PageSession : public std::enable_shared_from_this<PageSession> {
@@ -70,21 +139,48 @@ class Server : public PageSink {
 
   LivePanel& live() { return live_; }
 
-  bool listen(uint16_t port, std::string& error) {
+  // On 127.0.0.1 without an address; on that address with an access token.
+  bool listen(const std::string& address, uint16_t port, std::string& error) {
     beast::error_code ec;
-    const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), port);
+    net::ip::address ip = net::ip::make_address("127.0.0.1");
+    if (!address.empty()) {
+      ip = net::ip::make_address(address, ec);
+      if (ec) {
+        error = "--listen takes an IP address of this machine, not '" + address + "'";
+        return false;
+      }
+      // Every address at once would leave the Host check nothing to hold to.
+      if (ip.is_unspecified()) {
+        error = "--listen takes one address of this machine, not " + address + " (all of them)";
+        return false;
+      }
+      token_ = make_token();
+      if (token_.empty()) {
+        error = "cannot make an access token: the kernel gives no random bytes";
+        return false;
+      }
+    }
+    const tcp::endpoint endpoint(ip, port);
+    host_name_ = ip.is_v6() ? "[" + ip.to_string() + "]" : ip.to_string();
     acceptor_.open(endpoint.protocol(), ec);
     if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
     if (ec) {
-      error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
+      error = "cannot listen on " + host_name_ + ":" + std::to_string(port) + ": " + ec.message();
       return false;
     }
     port_ = acceptor_.local_endpoint().port();
+    cookie_name_ = "panelhost_token_" + std::to_string(port_);
     return true;
   }
   uint16_t port() const { return port_; }
+  // The page's address, with the access token when there is one.
+  std::string address() const {
+    std::string url = "http://" + host_name_ + ":" + std::to_string(port_) + "/";
+    if (!token_.empty()) url += "?token=" + token_;
+    return url;
+  }
 
   void run() {
     accept();
@@ -144,10 +240,31 @@ class Server : public PageSink {
   bool allowed(const Request& request) const {
     const std::string port = std::to_string(port_);
     const std::string_view host = request[http::field::host];
-    if (host != "127.0.0.1:" + port && host != "localhost:" + port) return false;
     const std::string_view origin = request[http::field::origin];
+    if (!token_.empty()) {
+      // Listening on an address of its own: that address only.
+      const std::string self = host_name_ + ":" + port;
+      return host == self && (origin.empty() || origin == "http://" + self);
+    }
+    if (host != "127.0.0.1:" + port && host != "localhost:" + port) return false;
     return origin.empty() || origin == "http://127.0.0.1:" + port ||
            origin == "http://localhost:" + port;
+  }
+
+  // With an access token, a request carries it in the address (?token=), in
+  // the cookie the page got with it, or as a bearer token.
+  bool authorized(const Request& request) const {
+    if (token_.empty()) return true;
+    std::string_view given = query_parameter(request.target(), "token");
+    if (given.empty()) given = cookie_value(request[http::field::cookie], cookie_name_);
+    if (given.empty()) {
+      const std::string_view auth = request[http::field::authorization];
+      if (auth.starts_with("Bearer ")) given = auth.substr(7);
+    }
+    return same_token(given, token_);
+  }
+  bool token_in_address(const Request& request) const {
+    return !token_.empty() && same_token(query_parameter(request.target(), "token"), token_);
   }
 
   Response handle(const Request& request) {
@@ -161,21 +278,37 @@ class Server : public PageSink {
       res.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     };
     const std::string_view target = request.target();
-    if (!allowed(request)) {
-      json(403, Json{{"error", "requests come from the panel's own page on 127.0.0.1"}});
+    const std::string_view path = path_of(target);
+    if (!authorized(request)) {
+      res.set(http::field::www_authenticate, "Bearer");
+      json(401, Json{{"error",
+                      "this panel takes requests with its access token only: open the "
+                      "address panelhost serve printed"}});
+    } else if (!allowed(request)) {
+      json(403, Json{{"error", "requests come from the panel's own page on " + host_name_}});
     } else if (target.starts_with("/api/")) {
       const std::string_view method = request.method_string();
       const ApiResponse r = live_.api(method, target, request.body());
       json(r.status, r.body);
       live_.publish();
-    } else if (target.starts_with("/sound/") && request.method() == http::verb::get) {
-      serve_sound(target.substr(7), res);
-    } else if (const WebAsset* asset = find_web_asset(target);
+    } else if (path.starts_with("/sound/") && request.method() == http::verb::get) {
+      serve_sound(path.substr(7), res);
+    } else if (path.starts_with("/window/") && request.method() == http::verb::get) {
+      serve_window_picture(path.substr(8), res);
+    } else if (const WebAsset* asset =
+                   find_web_asset(path == "/favicon.ico" ? "/favicon.svg" : path);
                asset != nullptr && request.method() == http::verb::get) {
       res.set(http::field::content_type, asset->content_type);
       res.body() = std::string(asset->body);
     } else {
-      json(404, Json{{"error", "not found: " + std::string(target)}});
+      json(404, Json{{"error", "not found: " + std::string(path)}});
+    }
+    // The page opened at its address gets the token as a cookie, so that its
+    // styles, scripts, pictures and WebSocket carry it too.
+    if (token_in_address(request)) {
+      res.set(http::field::set_cookie,
+              cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+      res.set("Referrer-Policy", "no-referrer");
     }
     res.prepare_payload();
     return res;
@@ -238,7 +371,8 @@ class Server : public PageSink {
     }
     std::ifstream in;
     if (found) in.open(*found, std::ios::binary);
-    if (!in) {
+    // A stream never opened tests as good: ask whether it is open.
+    if (!in.is_open() || !in) {
       res.result(http::status::not_found);
       res.set(http::field::content_type, "application/json");
       res.body() = Json{{"error", "no sound " + std::string(name)}}.dump(
@@ -247,6 +381,24 @@ class Server : public PageSink {
     }
     res.set(http::field::content_type, "audio/wav");
     res.body().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // A window's background picture, by the window's place in the layout.
+  void serve_window_picture(std::string_view name, Response& res) {
+    std::size_t index = 0;
+    const char* end = name.data() + name.size();
+    const auto [ptr, ec] = std::from_chars(name.data(), end, index);
+    std::vector<uint8_t> png;
+    if (ec != std::errc() || std::string_view(ptr, static_cast<std::size_t>(end - ptr)) != ".png" ||
+        !live_.window_picture(index, png)) {
+      res.result(http::status::not_found);
+      res.set(http::field::content_type, "application/json");
+      res.body() = Json{{"error", "no window picture " + std::string(name)}}.dump(
+          -1, ' ', false, Json::error_handler_t::replace);
+      return;
+    }
+    res.set(http::field::content_type, "image/png");
+    res.body().assign(png.begin(), png.end());
   }
 
   class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -276,7 +428,8 @@ class Server : public PageSink {
       }
       if (ec) return;  // end of stream, timeout or a broken request: the connection closes
       Request request = parser_->release();
-      if (websocket::is_upgrade(request) && request.target() == "/ws" && server_.allowed(request)) {
+      if (websocket::is_upgrade(request) && path_of(request.target()) == "/ws" &&
+          server_.authorized(request) && server_.allowed(request)) {
         stream_.expires_never();
         std::make_shared<PageSession>(stream_.release_socket(), server_)->start(std::move(request));
         return;
@@ -310,6 +463,9 @@ class Server : public PageSink {
   LivePanel live_;
   std::vector<std::weak_ptr<PageSession>> pages_;
   uint16_t port_ = 0;
+  std::string host_name_ = "127.0.0.1";
+  std::string token_;  // empty on loopback; never written anywhere but the page's address
+  std::string cookie_name_;
   std::chrono::steady_clock::time_point next_tick_;
 };
 
@@ -372,15 +528,12 @@ void PageSession::close() {
 }  // namespace
 
 int serve(Host& host, const ServeOptions& options) {
-  std::ifstream panel_in(options.panel_file);
-  if (!panel_in) {
-    std::cerr << "cannot read panel configuration " << options.panel_file << '\n';
-    return 2;
-  }
   PanelConfig config;
   std::string error;
-  if (!parse_panel_config(panel_in, config, error)) {
-    std::cerr << options.panel_file << ": " << error << '\n';
+  // Read as `run` and `render` read it: errors as FILE:LINE, and the
+  // windows' background pictures found beside the file.
+  if (!read_panel_config(options.panel_file, config, error)) {
+    std::cerr << error << '\n';
     return 2;
   }
   for (const std::string& warning : config.warnings) std::cerr << warning << '\n';
@@ -401,12 +554,12 @@ int serve(Host& host, const ServeOptions& options) {
     std::cerr << error << '\n';
     return 2;
   }
-  if (!server.listen(options.port, error) || !server.live().start(script, error)) {
+  if (!server.listen(options.listen, options.port, error) || !server.live().start(script, error)) {
     std::cerr << error << '\n';
     server.live().finish();
     return 2;
   }
-  std::cout << "panelhost serve: http://127.0.0.1:" << server.port() << "/" << std::endl;
+  std::cout << "panelhost serve: " << server.address() << std::endl;
   server.run();
   server.live().finish();
   std::cout << "panelhost serve: panel unloaded after " << server.live().ticks_run() << " ticks"

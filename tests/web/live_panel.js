@@ -13,11 +13,12 @@ if (!panelhost || !modules || !simRoot || !examples) {
   throw new Error('set PANELHOST, PANEL_MODULES, PANEL_SIM_ROOT and PANEL_EXAMPLES (scripts/test.sh does)');
 }
 
-async function startPanel({ port, script, record } = {}) {
+async function startPanel({ port, script, record, panel, listen } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'panel-web-'));
   fs.cpSync(simRoot, root, { recursive: true });
   const args = ['--modules', modules, '--root', root, 'serve', '--panel',
-                path.join(examples, 'panel.cfg'), '--port', String(port)];
+                panel || path.join(examples, 'panel.cfg'), '--port', String(port)];
+  if (listen) args.push('--listen', listen);
   let recordFile = null;
   if (record) {
     recordFile = path.join(root, 'session.scn');
@@ -36,14 +37,17 @@ async function startPanel({ port, script, record } = {}) {
     const timer = setTimeout(() => reject(new Error(`panelhost serve did not start: ${stderr}`)), 15000);
     proc.stdout.on('data', (d) => {
       out += d;
-      const m = out.match(/(http:\/\/127\.0\.0\.1:\d+\/)/);
+      const m = out.match(/(http:\/\/[\d.]+:\d+\/(\?token=[0-9a-f]+)?)/);
       if (m) { clearTimeout(timer); resolve(m[1]); }
     });
     proc.on('exit', (code) => { clearTimeout(timer); reject(new Error(`panelhost serve exited ${code}: ${stderr}`)); });
   });
+  const base = url.replace(/\?.*$/, '');
+  const token = new URL(url).searchParams.get('token');
   const api = async (method, target, body) => {
-    const response = await fetch(url + target.replace(/^\//, ''), {
+    const response = await fetch(base + target.replace(/^\//, ''), {
       method, body: body === undefined ? undefined : (typeof body === 'string' ? body : JSON.stringify(body)),
+      headers: token ? { Authorization: `Bearer ${token}` } : {},
     });
     return { status: response.status, body: await response.json() };
   };
@@ -53,7 +57,7 @@ async function startPanel({ port, script, record } = {}) {
     proc.kill('SIGTERM');
     return exited;
   };
-  return { url, root, proc, api, stop, recordFile, stderr: () => stderr };
+  return { url, base, token, root, proc, api, stop, recordFile, stderr: () => stderr };
 }
 
 // The panel's trace from a replay of a scenario script.
