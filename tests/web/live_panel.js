@@ -1,5 +1,5 @@
 // Starts `panelhost serve` for a test on the port its file owns, in a fresh
-// copy of the build's simulator folder, and stops it (SIGTERM) afterwards.
+// folder holding a copy of the build's sounds, and stops it (SIGTERM) afterwards.
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
@@ -15,7 +15,9 @@ if (!panelhost || !modules || !simRoot || !examples) {
 
 async function startPanel({ port, script, record, panel, listen } = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'panel-web-'));
-  fs.cpSync(simRoot, root, { recursive: true });
+  // Only the sounds: stored files a person's own run left in the build's
+  // folder must not become this test's starting values.
+  fs.cpSync(path.join(simRoot, 'Sound'), path.join(root, 'Sound'), { recursive: true });
   const args = ['--modules', modules, '--root', root, 'serve', '--panel',
                 panel || path.join(examples, 'panel.cfg'), '--port', String(port)];
   if (listen) args.push('--listen', listen);
@@ -63,7 +65,9 @@ async function startPanel({ port, script, record, panel, listen } = {}) {
 // The panel's trace from a replay of a scenario script.
 function replay(scriptFile) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'panel-replay-'));
-  fs.cpSync(simRoot, root, { recursive: true });
+  // Only the sounds: stored files a person's own run left in the build's
+  // folder must not become this test's starting values.
+  fs.cpSync(path.join(simRoot, 'Sound'), path.join(root, 'Sound'), { recursive: true });
   const out = execFileSync(panelhost, ['--modules', modules, '--root', root, 'script', scriptFile],
                            { encoding: 'utf8' });
   return out.trim().split('\n').map((line) => JSON.parse(line));
