@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
@@ -33,6 +34,8 @@ namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::toebrakes;
 
 // −1 exponent not read yet, 1 read, 2 maxima captured and centring, 10
 // operating, 11 operating with a hold captured. Never below 10 again once
@@ -69,8 +72,6 @@ constexpr double kDeadZone2 = 0.021;
 // Deflection 2 weighs 0.53 against deflection 1 when choosing which one the
 // brake follows; a tie goes to deflection 2.
 constexpr double kDeflection2Weight = 0.53;
-
-constexpr uint32_t kCarrier = 1;
 
 // The exponents the file keeps as they are: "%f" writes 0.000001 as the
 // smallest above 0, and the 19 characters read back hold at most 19 integer
@@ -221,15 +222,15 @@ double PANEL_CALL braking_update(Element* element) {
 
 // clang-format off
 constinit ElementChain toebrakes_chain{&toebrakes_gauge, {
-    static_image(3020, kDrawTransparent),  // 0: placeholder pixel
-    Element{.kind = ElementKind::Icon,     // 1: carrier of the braking logic
-            .resource_id = 3020,
-            .draw_flags = kDrawErase | kDrawHidden,
-            .source = {.token = {.id = tok::controls_active}, .update = braking_update},
-            .icon_mode = 1},
+    {ids::placeholder, static_image(3020, kDrawTransparent)},  // 0: placeholder pixel
+    {ids::braking_carrier, Element{.kind = ElementKind::Icon,     // 1: carrier of the braking logic
+                                   .resource_id = 3020,
+                                   .draw_flags = kDrawErase | kDrawHidden,
+                                   .source = {.token = {.id = tok::controls_active}, .update = braking_update},
+                                   .icon_mode = 1}},
 }};
 // clang-format on
-static_assert(std::size(toebrakes_chain.elements) == kCarrier + 1);
+static_assert(std::size(toebrakes_chain.elements) == ids::kCount);
 
 constexpr MouseRect kToebrakesMouse[] = {
     mouse_parent({0, 0, 0, 0}),

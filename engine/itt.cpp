@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
@@ -34,6 +35,8 @@ namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::dial;
 
 // Displayed ITT in °C; also the tooltip's reading.
 double itt_display_left = 0;
@@ -289,14 +292,16 @@ constexpr Element itt_needle(uint32_t token) {
 
 // clang-format off
 constinit ElementChain left_chain{&left_itt_gauge, {
-    static_image(1078, kDrawLitImage),  // 0: dial face
-    itt_needle<0>(tok::itt_left_degR),  // 1: needle
+    {ids::dial_face, static_image(1078, kDrawLitImage)},  // 0: dial face
+    {ids::needle, itt_needle<0>(tok::itt_left_degR)},  // 1: needle
 }};
+static_assert(std::size(left_chain.elements) == ids::kCount);
 constinit ElementChain right_chain{&right_itt_gauge, {
-    static_image(1078, kDrawLitImage),
-    itt_needle<1>(tok::itt_right_degR),
+    {ids::dial_face, static_image(1078, kDrawLitImage)},
+    {ids::needle, itt_needle<1>(tok::itt_right_degR)},
 }};
 // clang-format on
+static_assert(std::size(right_chain.elements) == ids::kCount);
 
 }  // namespace
 

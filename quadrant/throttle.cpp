@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
@@ -52,6 +53,8 @@ namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::throttle;
 
 // ---- Module variables -----------------------------------------------------------
 
@@ -82,16 +85,7 @@ TokenRecord airspeed_var = {.id = tok::airspeed_kt};
 TokenRecord prop_lever_left_var = {.id = tok::prop_lever_left};
 TokenRecord prop_lever_right_var = {.id = tok::prop_lever_right};
 
-// ---- Element indices and lever values -------------------------------------------
-
-// Power lever images; the chain's comments name the others.
-constexpr uint32_t kRightLowerReverse = 5;
-constexpr uint32_t kLeftLowerReverse = 6;
-constexpr uint32_t kRightUpperReverse = 7;
-constexpr uint32_t kLeftUpperReverse = 8;
-constexpr uint32_t kRightForward = 9;
-constexpr uint32_t kLeftForward = 10;
-constexpr uint32_t kThrottleElementCount = 11;
+// ---- Lever values ---------------------------------------------------------------
 
 // Power levers.
 constexpr double kFullForward = 16384;
@@ -146,9 +140,9 @@ const ThrottleSide kSides[2] = {
      .reverse_active = reverse_active_left,
      .reverse_lockout_sent = reverse_lockout_sent_left,
      .power_lever_event = key::power_lever_left_set,
-     .forward_image = kLeftForward,
-     .upper_image = kLeftUpperReverse,
-     .lower_image = kLeftLowerReverse,
+     .forward_image = ids::power_lever_left_forward,
+     .upper_image = ids::power_lever_left_upper_reverse,
+     .lower_image = ids::power_lever_left_lower_reverse,
      .prop_lever = prop_lever_left_var,
      .prop_hold = prop_hold_left,
      .prop_feather_state = prop_feather_state_left,
@@ -161,9 +155,9 @@ const ThrottleSide kSides[2] = {
      .reverse_active = reverse_active_right,
      .reverse_lockout_sent = reverse_lockout_sent_right,
      .power_lever_event = key::power_lever_right_set,
-     .forward_image = kRightForward,
-     .upper_image = kRightUpperReverse,
-     .lower_image = kRightLowerReverse,
+     .forward_image = ids::power_lever_right_forward,
+     .upper_image = ids::power_lever_right_upper_reverse,
+     .lower_image = ids::power_lever_right_lower_reverse,
      .prop_lever = prop_lever_right_var,
      .prop_hold = prop_hold_right,
      .prop_feather_state = prop_feather_state_right,
@@ -538,35 +532,34 @@ constexpr Element lever_y(int32_t bitmap, PixelPoint position, uint32_t draw_fla
 // clang-format off
 constinit ElementChain throttle_chain{&throttle_gauge, {
     // 0: quadrant
-    static_image(1090, kDrawLitImage),
+    {ids::quadrant, static_image(1090, kDrawLitImage)},
     // 1: right condition lever, out of the cut-off gate to the left
-    lever_xy(2026, {408, 220}, kShownLever,
-             axis(tok::condition_lever_right, -10.0, condition_gate),
-             axis(tok::condition_lever_right, -0.6, condition_position<1>)),
+    {ids::condition_lever_right, lever_xy(2026, {408, 220}, kShownLever,
+                                          axis(tok::condition_lever_right, -10.0, condition_gate),
+                                          axis(tok::condition_lever_right, -0.6, condition_position<1>))},
     // 2: left condition lever, out of the gate to the right
-    lever_xy(2020, {323, 220}, kShownLever,
-             axis(tok::condition_lever_left, 12.0, condition_gate),
-             axis(tok::condition_lever_left, -0.6, condition_position<0>)),
+    {ids::condition_lever_left, lever_xy(2020, {323, 220}, kShownLever,
+                                         axis(tok::condition_lever_left, 12.0, condition_gate),
+                                         axis(tok::condition_lever_left, -0.6, condition_position<0>))},
     // 3, 4: right and left propeller levers
-    lever_y(2014, {264, 232}, kShownLever, axis(tok::prop_lever_right, -0.012, prop_image<1>)),
-    lever_y(2008, {202, 232}, kShownLever, axis(tok::prop_lever_left, -0.012, prop_image<0>)),
+    {ids::prop_lever_right, lever_y(2014, {264, 232}, kShownLever, axis(tok::prop_lever_right, -0.012, prop_image<1>))},
+    {ids::prop_lever_left, lever_y(2008, {202, 232}, kShownLever, axis(tok::prop_lever_left, -0.012, prop_image<0>))},
     // 5, 6: right and left power levers, lower reverse stage
-    lever_y(2002, {113, 190}, kHiddenLever,
-            axis(tok::power_lever_right, -0.038, lower_reverse_image<1>)),
-    lever_y(1096, {24, 190}, kHiddenLever,
-            axis(tok::power_lever_left, -0.038, lower_reverse_image<0>)),
+    {ids::power_lever_right_lower_reverse, lever_y(2002, {113, 190}, kHiddenLever,
+                                                   axis(tok::power_lever_right, -0.038, lower_reverse_image<1>))},
+    {ids::power_lever_left_lower_reverse, lever_y(1096, {24, 190}, kHiddenLever,
+                                                  axis(tok::power_lever_left, -0.038, lower_reverse_image<0>))},
     // 7, 8: right and left power levers, upper reverse stage
-    lever_y(2002, {113, 225}, kHiddenLever,
-            axis(tok::power_lever_right, -0.01171, upper_reverse_image<1>)),
-    lever_y(1096, {24, 225}, kHiddenLever,
-            axis(tok::power_lever_left, -0.01171, upper_reverse_image<0>)),
+    {ids::power_lever_right_upper_reverse, lever_y(2002, {113, 225}, kHiddenLever,
+                                                   axis(tok::power_lever_right, -0.01171, upper_reverse_image<1>))},
+    {ids::power_lever_left_upper_reverse, lever_y(1096, {24, 225}, kHiddenLever,
+                                                  axis(tok::power_lever_left, -0.01171, upper_reverse_image<0>))},
     // 9, 10: right and left power levers, forward range
-    lever_y(2002, {113, 190}, kShownLever, axis(tok::power_lever_right, -0.0116, forward_image)),
-    lever_y(1096, {24, 190}, kShownLever, axis(tok::power_lever_left, -0.0116, forward_image)),
+    {ids::power_lever_right_forward, lever_y(2002, {113, 190}, kShownLever, axis(tok::power_lever_right, -0.0116, forward_image))},
+    {ids::power_lever_left_forward, lever_y(1096, {24, 190}, kShownLever, axis(tok::power_lever_left, -0.0116, forward_image))},
 }};
 // clang-format on
-static_assert(std::size(throttle_chain.elements) == kThrottleElementCount);
-static_assert(kLeftForward + 1 == kThrottleElementCount);
+static_assert(std::size(throttle_chain.elements) == ids::kCount);
 
 constexpr MouseRect kThrottleMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0xab6d),

@@ -412,4 +412,37 @@ TEST(Script, TokensAndKeyEventsByName) {
   }
 }
 
+// Elements by name: a gauge's own names stand where an index may, the failure
+// record still says the number, and a name of another gauge is unknown.
+TEST(Script, ElementsByName) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"Vintra L-RPM\"\n"
+                                     "set prop_speed_left_rpm 1850.9\n"
+                                     "tick 2\n"
+                                     "expect value \"Vintra L-RPM\" needle 1850\n"
+                                     "expect text \"Vintra L-RPM\" readout \"1850\"\n"
+                                     "expect shown \"Vintra L-RPM\" dial_face\n"
+                                     "expect hidden \"Vintra L-RPM\" needle\n");
+  EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
+  ASSERT_FALSE(outcome.trace.empty());
+  EXPECT_EQ(outcome.trace.back()["line"], 7);
+  EXPECT_EQ(outcome.trace.back()["expected"], "Vintra L-RPM element 2 hidden");
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"expect hidden \"Vintra L-RPM\" neddle", "line 1: unknown element 'neddle' of Vintra L-RPM"},
+      {"expect shown \"Vintra L-RPM\" oil_lo_press_left_cover",
+       "line 1: unknown element 'oil_lo_press_left_cover' of Vintra L-RPM"},
+      {"expect value \"QMRT_KX4_STBY_AI\" needle 0",
+       "line 1: unknown element 'needle' of QMRT_KX4_STBY_AI"},
+  };
+  for (const auto& [line, message] : cases) {
+    SCOPED_TRACE(line);
+    Host fresh(paneltest::real_modules());
+    const Outcome malformed = run_script(fresh, std::string(line) + "\n");
+    EXPECT_EQ(malformed.status, kScriptMalformed);
+    EXPECT_NE(malformed.errors.find(message), std::string::npos) << malformed.errors;
+  }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
@@ -121,43 +122,36 @@ constexpr uint8_t kFuelPressDelay = 54;
 
 constexpr uint32_t kIconMode = 26;
 
-// Element indices.
-constexpr uint32_t kBrightLegends = 2;
-constexpr uint32_t kGenRhCover = 3;
-constexpr uint32_t kGenLhCover = 4;
-constexpr uint32_t kBattCover = 5;
-constexpr uint32_t kPitotCover = 6;
-constexpr uint32_t kIgnStartRhCover = 7;
-constexpr uint32_t kIgnStartLhCover = 8;
-constexpr uint32_t kExtTankRhCover = 9;
-constexpr uint32_t kExtTankLhCover = 10;
-constexpr uint32_t kFuelPressRhCover = 11;
-constexpr uint32_t kFuelPressLhCover = 12;
-constexpr uint32_t kLpCockRhCover = 13;
-constexpr uint32_t kLpCockLhCover = 14;
-constexpr uint32_t kTorqueRhCover = 15;
-constexpr uint32_t kTorqueLhCover = 16;
-constexpr uint32_t kOilRhCover = 17;
-constexpr uint32_t kOilLhCover = 18;
-constexpr uint32_t kFireRhCover = 19;
-constexpr uint32_t kFireLhCover = 20;
-constexpr uint32_t kBetaRhCover = 21;
-constexpr uint32_t kBetaLhCover = 22;
-constexpr uint32_t kDimToggle = 23;
-constexpr uint32_t kBattOvertempCover = 24;
-constexpr uint32_t kDoorwarnCover = 25;
-constexpr uint32_t kInertiaRhCover = 26;
-constexpr uint32_t kInertiaLhCover = 27;
-constexpr std::size_t kElementCount = 28;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::annunciator;
 
 // Every lens cover, in the order the lamp test walks them: 27 down to 24,
 // then 22 down to 3 (23 is the DIM toggle).
 constexpr uint32_t kAllCovers[] = {
-    kInertiaLhCover,   kInertiaRhCover, kDoorwarnCover,  kBattOvertempCover, kBetaLhCover,
-    kBetaRhCover,      kFireLhCover,    kFireRhCover,    kOilLhCover,        kOilRhCover,
-    kTorqueLhCover,    kTorqueRhCover,  kLpCockLhCover,  kLpCockRhCover,     kFuelPressLhCover,
-    kFuelPressRhCover, kExtTankLhCover, kExtTankRhCover, kIgnStartLhCover,   kIgnStartRhCover,
-    kPitotCover,       kBattCover,      kGenLhCover,     kGenRhCover,
+    ids::inertia_on_left_cover,
+    ids::inertia_on_right_cover,
+    ids::doorwarn_cover,
+    ids::batt_overtemp_cover,
+    ids::beta_left_cover,
+    ids::beta_right_cover,
+    ids::fire_left_cover,
+    ids::fire_right_cover,
+    ids::oil_lo_press_left_cover,
+    ids::oil_lo_press_right_cover,
+    ids::torque_left_cover,
+    ids::torque_right_cover,
+    ids::lp_cock_left_cover,
+    ids::lp_cock_right_cover,
+    ids::fuel_lo_press_left_cover,
+    ids::fuel_lo_press_right_cover,
+    ids::ext_tank_trans_left_cover,
+    ids::ext_tank_trans_right_cover,
+    ids::ign_start_left_cover,
+    ids::ign_start_right_cover,
+    ids::pitot_htr_cover,
+    ids::batt_cover,
+    ids::gen_left_cover,
+    ids::gen_right_cover,
 };
 static_assert(std::size(kAllCovers) == 24, "24 lights");
 
@@ -186,23 +180,23 @@ struct StateCover {
   const uint8_t* state;
 };
 constexpr StateCover kStateCovers[] = {
-    {kDoorwarnCover, &doorwarn_light_state},
-    {kOilLhCover, &oil_light_state_left},
-    {kOilRhCover, &oil_light_state_right},
-    {kTorqueLhCover, &torque_light_state_left},
-    {kTorqueRhCover, &torque_light_state_right},
-    {kLpCockLhCover, &lp_cock_light_state_left},
-    {kLpCockRhCover, &lp_cock_light_state_right},
-    {kFuelPressLhCover, &fuel_press_light_state_left},
-    {kFuelPressRhCover, &fuel_press_light_state_right},
-    {kExtTankLhCover, &ext_tank_light_state_left},
-    {kExtTankRhCover, &ext_tank_light_state_right},
-    {kIgnStartLhCover, &ign_start_light_state_left},
-    {kIgnStartRhCover, &ign_start_light_state_right},
-    {kGenLhCover, &gen_light_state_left},
-    {kGenRhCover, &gen_light_state_right},
-    {kPitotCover, &pitot_light_state},
-    {kBattCover, &batt_light_state},
+    {ids::doorwarn_cover, &doorwarn_light_state},
+    {ids::oil_lo_press_left_cover, &oil_light_state_left},
+    {ids::oil_lo_press_right_cover, &oil_light_state_right},
+    {ids::torque_left_cover, &torque_light_state_left},
+    {ids::torque_right_cover, &torque_light_state_right},
+    {ids::lp_cock_left_cover, &lp_cock_light_state_left},
+    {ids::lp_cock_right_cover, &lp_cock_light_state_right},
+    {ids::fuel_lo_press_left_cover, &fuel_press_light_state_left},
+    {ids::fuel_lo_press_right_cover, &fuel_press_light_state_right},
+    {ids::ext_tank_trans_left_cover, &ext_tank_light_state_left},
+    {ids::ext_tank_trans_right_cover, &ext_tank_light_state_right},
+    {ids::ign_start_left_cover, &ign_start_light_state_left},
+    {ids::ign_start_right_cover, &ign_start_light_state_right},
+    {ids::gen_left_cover, &gen_light_state_left},
+    {ids::gen_right_cover, &gen_light_state_right},
+    {ids::pitot_htr_cover, &pitot_light_state},
+    {ids::batt_cover, &batt_light_state},
 };
 static_assert(std::size(kStateCovers) == 17, "all but FIRE, BETA, INERTIA ON, BATT OVERTEMP");
 
@@ -382,14 +376,14 @@ double PANEL_CALL doorwarn_update(Element* element) {
 // Normal display: each cover by its own light.
 void show_lights(Element* background) {
   for (const StateCover& light : kStateCovers) set_lit(background, light.cover, *light.state != 0);
-  set_lit(background, kInertiaLhCover, inertia_flag_left != 0);
-  set_lit(background, kInertiaRhCover, inertia_flag_right != 0);
-  show_element(background, kBattOvertempCover);  // lit only by the lamp test
-  set_lit(background, kBetaLhCover, beta_flag_left == 1);
-  set_lit(background, kBetaRhCover, beta_flag_right == 1);
+  set_lit(background, ids::inertia_on_left_cover, inertia_flag_left != 0);
+  set_lit(background, ids::inertia_on_right_cover, inertia_flag_right != 0);
+  show_element(background, ids::batt_overtemp_cover);  // lit only by the lamp test
+  set_lit(background, ids::beta_left_cover, beta_flag_left == 1);
+  set_lit(background, ids::beta_right_cover, beta_flag_right == 1);
   // FIRE shows the ITT gauges' fire warnings themselves, not the light state.
-  set_lit(background, kFireLhCover, fire_warning_left > 0);
-  set_lit(background, kFireRhCover, fire_warning_right > 0);
+  set_lit(background, ids::fire_left_cover, fire_warning_left > 0);
+  set_lit(background, ids::fire_right_cover, fire_warning_right > 0);
 }
 
 // Raises the master light of a group when one of its lights is new and
@@ -455,8 +449,8 @@ void PANEL_CALL annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t
   }
 
   // With DIM the bright legends are hidden, so the dim ones beneath show through.
-  show_element_if(background, kDimToggle, annunciator_dim == 1);
-  show_element_if(background, kBrightLegends, annunciator_dim != 1);
+  show_element_if(background, ids::dim_toggle, annunciator_dim == 1);
+  show_element_if(background, ids::legends_bright, annunciator_dim != 1);
 
   if (lamp_test_counter >= kLampTestFirst && lamp_test_counter <= kLampTestLast) {
     ++lamp_test_counter;
@@ -528,38 +522,37 @@ constexpr Element beta(int32_t bitmap, int32_t y, uint32_t token, UpdateCallback
 // clang-format off
 constinit ElementChain annunciator_chain{&annunciator_gauge, {
     // 0: panel with the BRT toggle, the TEST button and the lenses
-    static_image(1000, kDrawErase),
-    legends(1012, ElementKind::Static),                             // 1: legends, dimmed
-    legends(1006, ElementKind::Icon),                               // 2: legends, full brightness
-    lower(811, tok::generator_right, gen_update<1>),                       // 3: GEN RH
-    upper(811, tok::generator_left, gen_update<0>),                        // 4: GEN LH
-    lower(882, tok::battery, batt_update),                                // 5: BATT
-    upper(882, tok::pitot_heat, pitot_update),                            // 6: PITOT HTR 1
-    lower(740, tok::ignition_right, ign_start_update<1>),                   // 7: IGN START RH
-    upper(740, tok::ignition_left, ign_start_update<0>),                    // 8: IGN START LH
-    lower(669, 0, ext_tank_update<1>),                                      // 9: EXT.TANK TRANS RH
-    upper(669, 0, ext_tank_update<0>),                                      // 10: EXT.TANK TRANS LH
-    lower(598, tok::fuel_pressure_right, fuel_press_right_update),  // 11: FUEL LO PRESS RH
-    upper(598, tok::fuel_pressure_left, fuel_press_left_update),    // 12: FUEL LO PRESS LH
-    lower(527, tok::lp_cock_right, lp_cock_update<1>),                      // 13: LP COCK RH
-    upper(527, tok::lp_cock_left, lp_cock_update<0>),                       // 14: LP COCK LH
-    lower(456, tok::torque_right_lbft, torque_update<1>),                  // 15: TORQUE RH
-    upper(456, tok::torque_left_lbft, torque_update<0>),                   // 16: TORQUE LH
-    lower(314, tok::oil_pressure_right, oil_update<1>),                    // 17: OIL LO PRESS RH
-    upper(314, tok::oil_pressure_left, oil_update<0>),                     // 18: OIL LO PRESS LH
-    lower(243, 0, fire_update<1>),                                         // 19: FIRE RH
-    upper(243, 0, fire_update<0>),                                         // 20: FIRE LH
-    beta(1030, 32, tok::prop_blade_right_rad, beta_update<1>),             // 21: BETA RH
-    beta(1036, 3, tok::prop_blade_left_rad, beta_update<0>),               // 22: BETA LH
-    icon(1042, {14, 3}, kDrawImage | kDrawHidden, 0, nullptr),      // 23: DIM toggle (hidden)
-    lower(385, 0, nullptr),                                         // 24: BATT OVERTEMP
-    upper(385, tok::door_warning, doorwarn_update),                 // 25: DOORWARN
-    lower(953, tok::inertia_separator_right, inertia_update<1>),           // 26: INERTIA ON RH
-    upper(953, tok::inertia_separator_left, inertia_update<0>),            // 27: INERTIA ON LH
+    {ids::panel_face, static_image(1000, kDrawErase)},
+    {ids::legends_dim, legends(1012, ElementKind::Static)},  // 1: legends, dimmed
+    {ids::legends_bright, legends(1006, ElementKind::Icon)},  // 2: legends, full brightness
+    {ids::gen_right_cover, lower(811, tok::generator_right, gen_update<1>)},  // 3: GEN RH
+    {ids::gen_left_cover, upper(811, tok::generator_left, gen_update<0>)},  // 4: GEN LH
+    {ids::batt_cover, lower(882, tok::battery, batt_update)},  // 5: BATT
+    {ids::pitot_htr_cover, upper(882, tok::pitot_heat, pitot_update)},  // 6: PITOT HTR 1
+    {ids::ign_start_right_cover, lower(740, tok::ignition_right, ign_start_update<1>)},  // 7: IGN START RH
+    {ids::ign_start_left_cover, upper(740, tok::ignition_left, ign_start_update<0>)},  // 8: IGN START LH
+    {ids::ext_tank_trans_right_cover, lower(669, 0, ext_tank_update<1>)},  // 9: EXT.TANK TRANS RH
+    {ids::ext_tank_trans_left_cover, upper(669, 0, ext_tank_update<0>)},  // 10: EXT.TANK TRANS LH
+    {ids::fuel_lo_press_right_cover, lower(598, tok::fuel_pressure_right, fuel_press_right_update)},  // 11: FUEL LO PRESS RH
+    {ids::fuel_lo_press_left_cover, upper(598, tok::fuel_pressure_left, fuel_press_left_update)},  // 12: FUEL LO PRESS LH
+    {ids::lp_cock_right_cover, lower(527, tok::lp_cock_right, lp_cock_update<1>)},  // 13: LP COCK RH
+    {ids::lp_cock_left_cover, upper(527, tok::lp_cock_left, lp_cock_update<0>)},  // 14: LP COCK LH
+    {ids::torque_right_cover, lower(456, tok::torque_right_lbft, torque_update<1>)},  // 15: TORQUE RH
+    {ids::torque_left_cover, upper(456, tok::torque_left_lbft, torque_update<0>)},  // 16: TORQUE LH
+    {ids::oil_lo_press_right_cover, lower(314, tok::oil_pressure_right, oil_update<1>)},  // 17: OIL LO PRESS RH
+    {ids::oil_lo_press_left_cover, upper(314, tok::oil_pressure_left, oil_update<0>)},  // 18: OIL LO PRESS LH
+    {ids::fire_right_cover, lower(243, 0, fire_update<1>)},  // 19: FIRE RH
+    {ids::fire_left_cover, upper(243, 0, fire_update<0>)},  // 20: FIRE LH
+    {ids::beta_right_cover, beta(1030, 32, tok::prop_blade_right_rad, beta_update<1>)},  // 21: BETA RH
+    {ids::beta_left_cover, beta(1036, 3, tok::prop_blade_left_rad, beta_update<0>)},  // 22: BETA LH
+    {ids::dim_toggle, icon(1042, {14, 3}, kDrawImage | kDrawHidden, 0, nullptr)},  // 23: DIM toggle (hidden)
+    {ids::batt_overtemp_cover, lower(385, 0, nullptr)},  // 24: BATT OVERTEMP
+    {ids::doorwarn_cover, upper(385, tok::door_warning, doorwarn_update)},  // 25: DOORWARN
+    {ids::inertia_on_right_cover, lower(953, tok::inertia_separator_right, inertia_update<1>)},  // 26: INERTIA ON RH
+    {ids::inertia_on_left_cover, upper(953, tok::inertia_separator_left, inertia_update<0>)},  // 27: INERTIA ON LH
 }};
 // clang-format on
-static_assert(std::size(annunciator_chain.elements) == kElementCount &&
-              kInertiaLhCover == kElementCount - 1);
+static_assert(std::size(annunciator_chain.elements) == ids::kCount);
 
 constexpr MouseRect kAnnunciatorMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0xab0c),                                                    // gauge
