@@ -66,6 +66,10 @@ constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 
 constexpr int32_t kBrakeReleased = -16384;
 constexpr int32_t kBrakeFull = 16384;
+// The braking logic holds off above this airspeed (knots) and while both
+// brake levels read above kBrakeSet (on the −16384 to 16384 scale).
+constexpr double kBrakesOffAboveKt = 60;
+constexpr double kBrakeSet = 5;
 
 constexpr double kDeadZone1 = 0.031416;
 constexpr double kDeadZone2 = 0.021;
@@ -190,7 +194,8 @@ double PANEL_CALL braking_update(Element* element) {
   if (toe_brake_state <= 9) return 1.0;
   if (element->source.token.value != 1.0) {
     // The brake levels of the last refresh, not refreshed here.
-    if ((brake_left_var.value > 5 || brake_right_var.value > 5) && toe_brake_hold == 0) {
+    if ((brake_left_var.value > kBrakeSet || brake_right_var.value > kBrakeSet) &&
+        toe_brake_hold == 0) {
       release_both();
       toe_brake_hold = 1;
     }
@@ -199,8 +204,9 @@ double PANEL_CALL braking_update(Element* element) {
   lookup_var(&brake_left_var);
   lookup_var(&brake_right_var);
   lookup_var(&airspeed_var);
-  const bool suspended = airspeed_var.value > 60;
-  const bool hold = (brake_left_var.value > 5 && brake_right_var.value > 5) || suspended;
+  const bool suspended = airspeed_var.value > kBrakesOffAboveKt;
+  const bool hold =
+      (brake_left_var.value > kBrakeSet && brake_right_var.value > kBrakeSet) || suspended;
   if (hold) {
     if (toe_brake_hold == 0) {
       if (suspended) release_both();

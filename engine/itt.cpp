@@ -68,6 +68,15 @@ constexpr double kConditionRunDetent = 164;
 constexpr double kPowerLeverIdle = 200;
 constexpr double kPowerLeverPerFactor = 6554;  // lever units per unit of start factor
 constexpr int8_t kUnpowered = -1;
+// Gas generator speed (percent) that chooses the needle's law: above
+// kNgRunning the engine runs, above kNgAccelerating it accelerates after
+// light-off, below that the start has not lit.
+constexpr double kNgRunning = 50;
+constexpr double kNgAccelerating = 10;
+// Unpowered, the needle falls by kUnpoweredFall a tick while it reads above
+// kUnpoweredFloor, then drops to 0.
+constexpr double kUnpoweredFloor = 60;
+constexpr double kUnpoweredFall = 30;
 
 struct IttSide {
   double& display;
@@ -225,14 +234,14 @@ double PANEL_CALL needle_update(Element* element) {
   lookup_var(&panel_power_var);
   if (panel_power_var.value != 1.0) {
     s.state = kUnpowered;
-    s.display = s.display > 60 ? s.display - 30 : 0;
+    s.display = s.display > kUnpoweredFloor ? s.display - kUnpoweredFall : 0;
   } else {
     lookup_var(&s.gas_generator);
     lookup_var(&s.condition_lever);
     const double gas_generator = s.gas_generator.value;
-    if (gas_generator > 50) {
+    if (gas_generator > kNgRunning) {
       running(s, t, s.condition_lever.value);
-    } else if (gas_generator > 10) {
+    } else if (gas_generator > kNgAccelerating) {
       accelerating(s, t, s.condition_lever.value);
     } else {
       before_light_off(s, t, gas_generator);

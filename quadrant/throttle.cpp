@@ -23,7 +23,7 @@
 // Propeller levers (tokens 129 / 164) run from feather (−4096) to full fine
 // pitch (16384). The gauge keeps the pilot's setting in `prop_hold_left` /
 // `prop_hold_right`. While the annunciator's OIL LO PRESS light of an engine is
-// on (`oil_light_state_left` / `oil_light_state_right` not 0, new or
+// on (`oil_light_state_left` / `oil_light_state_right` not Off: new or
 // acknowledged) the gauge feathers that propeller: it drives the simulator's
 // lever to −4096 and draws the lever at the pilot's setting, which the strips
 // then move alone. When the light goes out it sends the setting back on every
@@ -127,7 +127,7 @@ struct ThrottleSide {
   TokenRecord& prop_lever;  // prop_lever_left_var / right, 129 / 164
   double& prop_hold;
   uint8_t& prop_feather_state;
-  const uint8_t& oil_light_state;  // the annunciator's OIL LO PRESS light
+  const LightState& oil_light_state;  // the annunciator's OIL LO PRESS light
   KeyEventId prop_lever_event;
 
   uint8_t& condition_settle;
@@ -192,12 +192,23 @@ double upper_reverse_value(double f) {
   return value;
 }
 
+// The lower reverse strip: its top fifth holds the lever one step below the
+// upper stage, its middle three fifths run the lever down the lower stage's
+// span, its bottom fifth holds it just short of full reverse.
+constexpr double kLowerStripTop = 0.2;
+constexpr double kLowerStripBottom = 0.8;
+constexpr double kPerThreeFifths = 1.6666666666666667;  // 1 / 0.6, as the nearest double
+constexpr double kLowerStageSpan = -2559;               // −2361 down to −4920
+constexpr double kLowerStageTop = kUpperStageEnd - 1;   // −2361
+constexpr double kLowerStripFloor = -4918;
+
 // −2361 to −4920 down the middle three fifths of the lower reverse strip;
 // the bottom fifth gives −4918.
 double lower_reverse_value(double f) {
-  if (f <= 0.2) return -2361;
-  if (f >= 0.8) return -4918;
-  return (f - 0.2) * 1.6666666666666667 * -2559 - 2360 - 1;
+  if (f <= kLowerStripTop) return kLowerStageTop;
+  if (f >= kLowerStripBottom) return kLowerStripFloor;
+  // Left to right as written: the span first, then the stage's top.
+  return (f - kLowerStripTop) * kPerThreeFifths * kLowerStageSpan + kUpperStageEnd - 1;
 }
 
 double limit_prop(double value) {
@@ -421,7 +432,7 @@ void propeller_pre_initialize() {
 // acknowledged: the lever is driven to feather until the simulator reads it
 // there.
 void feather_step(const ThrottleSide& side) {
-  if (side.oil_light_state == 0) {
+  if (side.oil_light_state == LightState::Off) {
     if (side.prop_feather_state > kPropNormal) {
       if (side.prop_lever.value != side.prop_hold) {
         post_key_event(side.prop_lever_event, key_value(side.prop_hold));
@@ -561,21 +572,33 @@ constinit ElementChain throttle_chain{&throttle_gauge, {
 // clang-format on
 static_assert(std::size(throttle_chain.elements) == ids::kCount);
 
+// Help string ids of the mouse areas: the quadrant, each strip of the power
+// and propeller levers, the reverse range and the condition levers.
+constexpr uint32_t kHelpThrottle = 0xab6d;
+constexpr uint32_t kHelpPowerLevers = 0x31a0;  // the middle strip: both levers
+constexpr uint32_t kHelpPowerLeverLeft = 0x31a1;
+constexpr uint32_t kHelpPowerLeverRight = 0x31a2;
+constexpr uint32_t kHelpReverseRange = 0xab6c;
+constexpr uint32_t kHelpPropLevers = 0x3198;
+constexpr uint32_t kHelpPropLeverLeft = 0x3199;
+constexpr uint32_t kHelpPropLeverRight = 0x319a;
+constexpr uint32_t kHelpConditionLevers = 0xad05;
+
 constexpr MouseRect kThrottleMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0xab6d),
+    mouse_parent({0, 0, 0, 0}, kHelpThrottle),
     mouse_parent({92, 0, 35, 243}),
-    mouse_help_tooltip(0x31a0),
+    mouse_help_tooltip(kHelpPowerLevers),
     mouse_child({0, 0, 35, 243}, kCursorHand, kMouseLeftDragging, both_power_forward),
     mouse_end_parent(),
     mouse_parent({24, 0, 67, 243}),
-    mouse_help_tooltip(0x31a1),
+    mouse_help_tooltip(kHelpPowerLeverLeft),
     mouse_child({0, 0, 67, 243}, kCursorUpArrow, kMouseLeftDragging, power_forward<0>),
     mouse_end_parent(),
     mouse_parent({128, 0, 66, 243}),
-    mouse_help_tooltip(0x31a2),
+    mouse_help_tooltip(kHelpPowerLeverRight),
     mouse_child({0, 0, 66, 243}, kCursorUpArrow, kMouseLeftDragging, power_forward<1>),
     mouse_end_parent(),
-    mouse_parent({24, 244, 170, 196}, 0xab6c),  // reverse range
+    mouse_parent({24, 244, 170, 196}, kHelpReverseRange),
     mouse_child({68, 0, 35, 67}, kCursorUpArrow, kMouseLeftDragging, both_power_upper_reverse),
     mouse_child({0, 0, 67, 67}, kCursorUpArrow, kMouseLeftDragging, power_upper_reverse<0>),
     mouse_child({104, 0, 66, 67}, kCursorUpArrow, kMouseLeftDragging, power_upper_reverse<1>),
@@ -584,18 +607,18 @@ constexpr MouseRect kThrottleMouse[] = {
     mouse_child({104, 68, 66, 128}, kCursorDownArrow, kMouseLeftDragging, power_lower_reverse<1>),
     mouse_end_parent(),
     mouse_parent({243, 0, 36, 370}),
-    mouse_help_tooltip(0x3198),
+    mouse_help_tooltip(kHelpPropLevers),
     mouse_child({0, 50, 36, 320}, kCursorHand, kMouseLeftDragging, both_prop_levers),
     mouse_end_parent(),
     mouse_parent({202, 0, 40, 370}),
-    mouse_help_tooltip(0x3199),
+    mouse_help_tooltip(kHelpPropLeverLeft),
     mouse_child({0, 50, 40, 320}, kCursorHand, kMouseLeftDragging, prop_lever_strip<0>),
     mouse_end_parent(),
     mouse_parent({280, 0, 41, 370}),
-    mouse_help_tooltip(0x319a),
+    mouse_help_tooltip(kHelpPropLeverRight),
     mouse_child({0, 50, 41, 320}, kCursorHand, kMouseLeftDragging, prop_lever_strip<1>),
     mouse_end_parent(),
-    mouse_parent({326, 120, 204, 315}, 0xad05),  // condition levers
+    mouse_parent({326, 120, 204, 315}, kHelpConditionLevers),
     mouse_child({0, 10, 71, 170}, kCursorHand, kMouseLeftDragging, condition_lever_strip<0>),
     mouse_child({74, 10, 71, 170}, kCursorHand, kMouseLeftDragging, condition_lever_strip<1>),
     mouse_end_parent(),

@@ -43,28 +43,27 @@ uint8_t lamp_test_counter = 40;
 // 1 = DIM selected: dim legends shown, toggle drawn in DIM.
 int32_t annunciator_dim = 0;
 
-// Light states of the warning and caution lights: 0 off, 1 new (waiting for
-// the service callback to raise master warning or caution), 2 acknowledged;
-// DOORWARN also uses 3 (lit by the door logic without raising anything). The
-// OIL LO PRESS states are the shared oil_light_state_left / right, which the
+// Light states of the warning and caution lights (LightState in
+// core/shared_panel_state.h; only DOORWARN is ever DoorLatched). The OIL LO
+// PRESS states are the shared oil_light_state_left / right, which the
 // throttle quadrant reads for automatic feathering.
-uint8_t fire_light_state_left = 0;
-uint8_t fire_light_state_right = 0;
-uint8_t doorwarn_light_state = 0;
-uint8_t torque_light_state_left = 0;
-uint8_t torque_light_state_right = 0;
-uint8_t lp_cock_light_state_left = 0;
-uint8_t lp_cock_light_state_right = 0;
-uint8_t fuel_press_light_state_left = 0;
-uint8_t fuel_press_light_state_right = 0;
-uint8_t ext_tank_light_state_left = 0;
-uint8_t ext_tank_light_state_right = 0;
-uint8_t ign_start_light_state_left = 0;
-uint8_t ign_start_light_state_right = 0;
-uint8_t gen_light_state_left = 0;
-uint8_t gen_light_state_right = 0;
-uint8_t pitot_light_state = 0;
-uint8_t batt_light_state = 0;
+LightState fire_light_state_left = LightState::Off;
+LightState fire_light_state_right = LightState::Off;
+LightState doorwarn_light_state = LightState::Off;
+LightState torque_light_state_left = LightState::Off;
+LightState torque_light_state_right = LightState::Off;
+LightState lp_cock_light_state_left = LightState::Off;
+LightState lp_cock_light_state_right = LightState::Off;
+LightState fuel_press_light_state_left = LightState::Off;
+LightState fuel_press_light_state_right = LightState::Off;
+LightState ext_tank_light_state_left = LightState::Off;
+LightState ext_tank_light_state_right = LightState::Off;
+LightState ign_start_light_state_left = LightState::Off;
+LightState ign_start_light_state_right = LightState::Off;
+LightState gen_light_state_left = LightState::Off;
+LightState gen_light_state_right = LightState::Off;
+LightState pitot_light_state = LightState::Off;
+LightState batt_light_state = LightState::Off;
 
 // Lights that take no part in master warning or caution: 1 = lit.
 uint8_t beta_flag_left = 0;
@@ -88,13 +87,13 @@ TokenRecord aileron_trim_var = {.id = tok::aileron_trim_rad};  // stepped down b
 // The lights of one engine (0 left, 1 right): their states and flags, and
 // the shared values other gauges publish for them.
 struct AnnunciatorSide {
-  uint8_t& fire_light_state;
-  uint8_t& oil_light_state;
-  uint8_t& torque_light_state;
-  uint8_t& lp_cock_light_state;
-  uint8_t& ext_tank_light_state;
-  uint8_t& ign_start_light_state;
-  uint8_t& gen_light_state;
+  LightState& fire_light_state;
+  LightState& oil_light_state;
+  LightState& torque_light_state;
+  LightState& lp_cock_light_state;
+  LightState& ext_tank_light_state;
+  LightState& ign_start_light_state;
+  LightState& gen_light_state;
   uint8_t& beta_flag;
   uint8_t& inertia_flag;
   const int32_t& fire_warning;     // the ITT gauge's
@@ -157,11 +156,11 @@ static_assert(std::size(kAllCovers) == 24, "24 lights");
 
 // The red lights that raise master warning and the yellow ones that raise
 // master caution.
-uint8_t* const kWarningStates[] = {
+LightState* const kWarningStates[] = {
     &fire_light_state_left, &fire_light_state_right, &oil_light_state_left,
     &oil_light_state_right, &doorwarn_light_state,
 };
-uint8_t* const kCautionStates[] = {
+LightState* const kCautionStates[] = {
     &torque_light_state_left,     &torque_light_state_right,
     &lp_cock_light_state_left,    &lp_cock_light_state_right,
     &fuel_press_light_state_left, &fuel_press_light_state_right,
@@ -177,7 +176,7 @@ static_assert(std::size(kWarningStates) == 5 && std::size(kCautionStates) == 14,
 // BETA, INERTIA ON and BATT OVERTEMP follow other rules.
 struct StateCover {
   uint32_t cover;
-  const uint8_t* state;
+  const LightState* state;
 };
 constexpr StateCover kStateCovers[] = {
     {ids::doorwarn_cover, &doorwarn_light_state},
@@ -204,6 +203,17 @@ constexpr const char* kTestClick = "sound\\QMRT_Click3.wav";
 constexpr const char* kDimClick = "Sound\\qmrt_rsw_cl2.wav";
 constexpr const char* kSlewQuery = "(A:IS SLEW ACTIVE,bool)";
 
+// Conditions of the lights, on their tokens' own scales.
+constexpr double kTorqueLimitLbft = 1246;  // TORQUE: above
+constexpr double kLowOilPressure = 6000;   // OIL LO PRESS: below
+constexpr double kBetaBladeRad = 0.01745;  // BETA: blade angle below one degree
+// The door logic: the latch is sent above this airspeed (knots); the door
+// opens while its position is above kDoorOpenAbove, and is closed until it
+// reads below kDoorClosedBelow.
+constexpr double kDoorLatchAirspeedKt = 100;
+constexpr double kDoorOpenAbove = -0.052;
+constexpr double kDoorClosedBelow = -0.00175;
+
 // Flap positions (0 to 16383) that choose the flap command.
 constexpr double kFlapCommand1Limit = 4700;   // up to this: 1
 constexpr double kFlapCommand2Limit = 13000;  // up to this: 2, above: 3
@@ -217,19 +227,19 @@ void set_lit(Element* background, uint32_t cover, bool lit) {
 // new; an acknowledged light whose condition has gone goes off. A new light
 // whose condition has already gone stays new until the service callback
 // acknowledges it, and goes off at the evaluation after that.
-void evaluate_light(uint8_t& state, bool condition) {
-  if (condition && state == 0) {
-    state = 1;
-  } else if (!condition && state == 2) {
-    state = 0;
+void evaluate_light(LightState& state, bool condition) {
+  if (condition && state == LightState::Off) {
+    state = LightState::New;
+  } else if (!condition && state == LightState::Acknowledged) {
+    state = LightState::Off;
   }
 }
 
 double token_of(const Element& element) { return element.source.token.value; }
 
-bool torque_high(const Element& e) { return token_of(e) > 1246; }
+bool torque_high(const Element& e) { return token_of(e) > kTorqueLimitLbft; }
 bool lp_cock_shut(const Element& e) { return token_of(e) < 1.0; }
-bool oil_pressure_low(const Element& e) { return token_of(e) < 6000; }
+bool oil_pressure_low(const Element& e) { return token_of(e) < kLowOilPressure; }
 bool fuel_pressure_low(const Element& e) { return token_of(e) != 1.0; }
 bool reads_zero(const Element& e) { return token_of(e) == 0.0; }  // GEN, PITOT HTR, BATT
 
@@ -241,7 +251,7 @@ bool ignition_on(const Element& e, int32_t manual_ignition) {
 
 // Every light callback returns 0.0 (the cover's only image) and leaves its
 // light alone while the lamp test or the start-up hold runs.
-double update_light(uint8_t& state, bool condition) {
+double update_light(LightState& state, bool condition) {
   if (lamp_test_counter == 0) evaluate_light(state, condition);
   return 0.0;
 }
@@ -320,7 +330,7 @@ template <int S>
 double PANEL_CALL beta_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   const AnnunciatorSide& side = kSides[S];
-  side.beta_flag = token_of(*element) < 0.01745 && side.reverse_setting == 0.0 ? 1 : 0;
+  side.beta_flag = token_of(*element) < kBetaBladeRad && side.reverse_setting == 0.0 ? 1 : 0;
   return 0.0;
 }
 
@@ -344,23 +354,24 @@ uint8_t flap_command_for(double flap_position) {
 double PANEL_CALL doorwarn_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   TokenRecord& door = element->source.token;
-  uint8_t& state = doorwarn_light_state;
+  LightState& state = doorwarn_light_state;
   if (door.value == 1.0) {
-    if (state == 0) state = 1;
+    if (state == LightState::Off) state = LightState::New;
     lookup_var(&airspeed_var);
     execute_calculator_code(kSlewQuery, nullptr, &slew_active, nullptr);
-    if (airspeed_var.value > 100 && state != 3 && slew_active == 0) {
+    if (airspeed_var.value > kDoorLatchAirspeedKt && state != LightState::DoorLatched &&
+        slew_active == 0) {
       trigger_key_event(key::door_latch, 0);
-      state = 3;
+      state = LightState::DoorLatched;
     }
     lookup_var(&door_position_var);
-    if (door_position_var.value > -0.052) trigger_key_event(key::door_open, 0);
-  } else if (state == 2 || state == 3) {
+    if (door_position_var.value > kDoorOpenAbove) trigger_key_event(key::door_open, 0);
+  } else if (state == LightState::Acknowledged || state == LightState::DoorLatched) {
     lookup_var(&door_position_var);
-    if (door_position_var.value < -0.00175) {
+    if (door_position_var.value < kDoorClosedBelow) {
       trigger_key_event(key::door_closed, 0);
     } else {
-      state = 0;
+      state = LightState::Off;
     }
   }
   if (door.value != door.previous) {
@@ -375,7 +386,8 @@ double PANEL_CALL doorwarn_update(Element* element) {
 
 // Normal display: each cover by its own light.
 void show_lights(Element* background) {
-  for (const StateCover& light : kStateCovers) set_lit(background, light.cover, *light.state != 0);
+  for (const StateCover& light : kStateCovers)
+    set_lit(background, light.cover, *light.state != LightState::Off);
   set_lit(background, ids::inertia_on_left_cover, inertia_flag_left != 0);
   set_lit(background, ids::inertia_on_right_cover, inertia_flag_right != 0);
   show_element(background, ids::batt_overtemp_cover);  // lit only by the lamp test
@@ -391,18 +403,18 @@ void show_lights(Element* background) {
 // While a light stays acknowledged the master light keeps whatever value it
 // has, including the one the warning-light gauge gives it.
 template <std::size_t N>
-void update_master(uint8_t* const (&states)[N], int32_t& master_on, int32_t& latched) {
+void update_master(LightState* const (&states)[N], int32_t& master_on, int32_t& latched) {
   bool any_new = false;
   bool all_off = true;
-  for (const uint8_t* state : states) {
-    any_new = any_new || *state == 1;
-    all_off = all_off && *state == 0;
+  for (const LightState* state : states) {
+    any_new = any_new || *state == LightState::New;
+    all_off = all_off && *state == LightState::Off;
   }
   if (any_new) {
     master_on = 1;
     latched = 1;
-    for (uint8_t* state : states) {
-      if (*state == 1) *state = 2;
+    for (LightState* state : states) {
+      if (*state == LightState::New) *state = LightState::Acknowledged;
     }
   } else if (all_off && latched == 1) {
     master_on = 0;
