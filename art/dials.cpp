@@ -3,7 +3,6 @@
 // needle geometry from the needle's nonlinearity table (art/dial_scales.h),
 // so the needle drawn at a value points at the mark and figure of that value.
 #include <cmath>
-#include <numbers>
 
 #include "art/art.h"
 #include "art/dial_scales.h"
@@ -11,8 +10,6 @@
 
 namespace art {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct Polar {
   double cx, cy;  // the needle's centre: the middle of its position pixel
