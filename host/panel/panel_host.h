@@ -303,8 +303,11 @@ class Host {
  private:
   // The service table's slots carry no context, so the host whose call into
   // module code is running is found here. Set only for the length of such a
-  // call (CallScope).
-  static constinit inline thread_local Host* active_host_ = nullptr;
+  // call (CallScope). A plain static, not thread_local: hosts run on one
+  // thread (see the class comment), and the Windows build would reach a
+  // thread_local through emulated thread-local storage, a library call at
+  // every service call of every gauge.
+  static constinit inline Host* active_host_ = nullptr;
 
   void run_tick(TickTimes* times);
   void install_elements(PlacedGauge& gauge);
