@@ -74,12 +74,6 @@ bool is_word(const ScriptWord& word, std::string_view text) {
   return !word.quoted && word.text == text;
 }
 
-std::string describe_number(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.10g", value);
-  return buffer;
-}
-
 const std::string kCoordinates = "coordinates must be whole pixels";
 
 // The x and y words of a pointer action, from w[first].
@@ -417,6 +411,12 @@ const CommandSpec* find_command(std::string_view name) {
 }
 
 }  // namespace
+
+std::string describe_number(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return buffer;
+}
 
 bool split_script(std::istream& in, std::vector<ScriptLine>& lines, std::string& error) {
   std::string text;
