@@ -21,7 +21,7 @@
 #include "host/panel/module_loader.h"
 #include "host/panel/mouse.h"
 #include "host/panel/resources.h"
-#include "host/script/trace_records.h"
+#include "host/panel/trace_records.h"
 #include "host/sim/model/aircraft_model.h"
 #include "host/sim/sim_state.h"
 

@@ -42,7 +42,7 @@ std::string utf8_from_windows1252(std::string_view text);
 // The record of one entry of the host's sequence, which must still hold it.
 Json sequence_record(const Host& host, std::size_t sequence);
 
-// Writes records to a stream, one a line (the format: host/script/trace_records.h).
+// Writes records to a stream, one a line (the format: host/panel/trace_records.h).
 // The host's key events, sounds, stored-file writes and tones are written as
 // they happen, in the order the modules made them, without allocating (the
 // writer listens to the host for as long as it lives, and gives the slot back

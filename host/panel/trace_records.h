@@ -1,5 +1,7 @@
 // The records the host keeps of what the modules did, which the trace
-// writes (host/script/trace.h) and the live panel's trace log keeps.
+// writes (host/script/trace.h) and the live panel's trace log keeps. They
+// live here, beside the host that makes them, so that the host needs nothing
+// from the layers above it.
 //
 // The trace is JSON Lines: one object a line, each beginning with "tick"
 // (ticks completed since the first gauge was placed) and "type". The records
