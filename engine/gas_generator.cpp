@@ -19,8 +19,8 @@
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
+#include "core/vintra_v2_gauges.h"
 #include "engine/engine_dial.h"
-#include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {

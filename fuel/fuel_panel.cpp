@@ -29,7 +29,7 @@
 #include "fuel/fuel_panel.h"
 
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra::fuel_panel {
 

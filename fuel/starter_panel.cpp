@@ -18,7 +18,7 @@
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {

@@ -27,7 +27,7 @@
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
 #include "core/stored_file.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {

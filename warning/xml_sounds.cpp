@@ -12,7 +12,7 @@
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "core/element_ids.h"
 #include "core/module_frame.h"
-#include "modules/vintra_wiper_gauges.h"
+#include "core/vintra_wiper_gauges.h"
 
 namespace wiper {
 namespace {
