@@ -1,7 +1,7 @@
 // The needle scales of the dial faces: for each face, the needle's position
 // and its nonlinearity table exactly as the gauge's element records carry
 // them, and the marks and figures the face prints. The face generator places
-// every mark with host/render/render_geometry.h's needle_angle from these tables, and
+// every mark with core/element_geometry.h's needle_angle from these tables, and
 // the renderer test checks the tables against the needles of the loaded
 // modules, so a needle drawn at a value points at that value's mark.
 #pragma once

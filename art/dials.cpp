@@ -3,23 +3,20 @@
 // needle geometry from the needle's nonlinearity table (art/dial_scales.h),
 // so the needle drawn at a value points at the mark and figure of that value.
 #include <cmath>
-#include <numbers>
 
 #include "art/art.h"
 #include "art/dial_scales.h"
-#include "host/render/render_geometry.h"
+#include "core/element_geometry.h"
 
 namespace art {
 namespace {
-
-constexpr double kPi = std::numbers::pi;
 
 struct Polar {
   double cx, cy;  // the needle's centre: the middle of its position pixel
   const DialScale& s;
   double angle(double value) const {
-    return panelhost::needle_angle(s.needle_position, s.table.data(),
-                                   static_cast<uint32_t>(s.table.size()), value);
+    return panel::needle_angle(s.needle_position, s.table.data(),
+                               static_cast<uint32_t>(s.table.size()), value);
   }
   double x(double value, double r) const { return cx + r * std::cos(angle(value)); }
   double y(double value, double r) const { return cy + r * std::sin(angle(value)); }

@@ -10,16 +10,19 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::aileron_trim;
 
 // The gauge's trim angle, radians.
 double aileron_trim_angle = 0.0;
@@ -76,18 +79,18 @@ double PANEL_CALL pointer_update(Element* element) { return element->source.toke
 
 // clang-format off
 constinit ElementChain aileron_trim_chain{&aileron_trim_gauge, {
-    static_image(3076, kDrawLitImage),    // 0: panel with label and scale
-    Element{.kind = ElementKind::Slider,  // 1: pointer
-            .resource_id = 3082,
-            .position = {32, 33},
-            .draw_flags = kDrawImage,
-            .source = {.token = {.id = tok::aileron_trim_rad},
-                       .update = pointer_update,
-                       .scale = 185.0},
-            .source_y = {.token = {.id = 0}, .scale = 0}},
+    {ids::scale, static_image(3076, kDrawLitImage)},  // 0: panel with label and scale
+    {ids::pointer, Element{.kind = ElementKind::Slider,  // 1: pointer
+                           .resource_id = 3082,
+                           .position = {32, 33},
+                           .draw_flags = kDrawImage,
+                           .source = {.token = {.id = tok::aileron_trim_rad},
+                                      .update = pointer_update,
+                                      .scale = 185.0},
+                           .source_y = {.token = {.id = 0}, .scale = 0}}},
 }};
 // clang-format on
-static_assert(std::size(aileron_trim_chain.elements) == 2);
+static_assert(std::size(aileron_trim_chain.elements) == ids::kCount);
 
 constexpr MouseArgument kTrimArgs[] = {{.token = 0, .callback = tooltip_trim}, {}};
 

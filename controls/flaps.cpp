@@ -15,18 +15,22 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace switch_ids = el::flapswitch;
+namespace indicator_ids = el::flap_indicator;
 
 // Blink state of the lever after a change of token 892: below 6 while the
 // lever image is blinked out (it runs up in steps of 2), otherwise the value
@@ -39,15 +43,6 @@ int32_t flap_pointer_visible = 0;
 TokenRecord flap_handle_var = {.id = tok::flap_handle};  // 0 = up, 16383 = full
 // On/off; only its changes matter.
 TokenRecord flap_blink_source_var = {.id = tok::boost_pump_2_right};
-
-// Switch elements: the lever at each detent.
-constexpr uint32_t kLeverFull = 1;
-constexpr uint32_t kLeverOne = 2;
-constexpr uint32_t kLeverUp = 3;
-constexpr uint32_t kSwitchElementCount = 4;
-// Indicator element: the label strip.
-constexpr uint32_t kFlapPointer = 1;
-constexpr uint32_t kIndicatorElementCount = 2;
 
 // Handle detents, on the 0 to 16384 scale; the bounds of the middle detent
 // are strict.
@@ -88,20 +83,20 @@ void PANEL_CALL flapswitch_service(GaugeHeader* gauge, uint32_t phase, uint32_t)
   lookup_var(&flap_handle_var);
   const double v = flap_handle_var.value;
   if (v == 0) {
-    show_element(background, kLeverUp);
-    hide_element(background, kLeverOne);
-    hide_element(background, kLeverFull);
+    show_element(background, switch_ids::lever_up);
+    hide_element(background, switch_ids::lever_one);
+    hide_element(background, switch_ids::lever_full);
     flap_lever_blink_counter = 6;
   } else if (v > kMiddleDetentLow && v < kMiddleDetentHigh) {
-    hide_element(background, kLeverUp);
-    show_element(background, kLeverOne);
-    hide_element(background, kLeverFull);
-    blink_step(background, kLeverOne);
+    hide_element(background, switch_ids::lever_up);
+    show_element(background, switch_ids::lever_one);
+    hide_element(background, switch_ids::lever_full);
+    blink_step(background, switch_ids::lever_one);
   } else if (v >= kFullDetent) {
-    hide_element(background, kLeverUp);
-    hide_element(background, kLeverOne);
-    show_element(background, kLeverFull);
-    blink_step(background, kLeverFull);
+    hide_element(background, switch_ids::lever_up);
+    hide_element(background, switch_ids::lever_one);
+    show_element(background, switch_ids::lever_full);
+    blink_step(background, switch_ids::lever_full);
   }
   // Between the detents the lever image of the last detent stays.
 }
@@ -126,7 +121,7 @@ double PANEL_CALL flap_pointer_update(Element* element) {
 
 void PANEL_CALL flap_indicator_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
-  show_element_if(background_of(gauge), kFlapPointer, flap_pointer_visible == 1);
+  show_element_if(background_of(gauge), indicator_ids::label_strip, flap_pointer_visible == 1);
 }
 
 constexpr Element lever_icon(PixelPoint position, uint32_t draw_flags) {
@@ -139,32 +134,30 @@ constexpr Element lever_icon(PixelPoint position, uint32_t draw_flags) {
 
 // clang-format off
 constinit ElementChain flapswitch_chain{&flapswitch_gauge, {
-    static_image(3010, kDrawLitImage),     // 0: switch face, UP / 1 / 2
-    lever_icon({1, 174}, kDrawLitHidden),  // 1: lever at 2 (full flaps)
-    lever_icon({2, 127}, kDrawLitHidden),  // 2: lever at 1
-    lever_icon({2, 77}, kDrawLitImage),    // 3: lever at UP
+    {switch_ids::switch_face, static_image(3010, kDrawLitImage)},  // 0: switch face, UP / 1 / 2
+    {switch_ids::lever_full, lever_icon({1, 174}, kDrawLitHidden)},  // 1: lever at 2 (full flaps)
+    {switch_ids::lever_one, lever_icon({2, 127}, kDrawLitHidden)},  // 2: lever at 1
+    {switch_ids::lever_up, lever_icon({2, 77}, kDrawLitImage)},  // 3: lever at UP
 }};
 // clang-format on
-static_assert(std::size(flapswitch_chain.elements) == kSwitchElementCount);
-static_assert(kLeverFull < kLeverOne && kLeverOne < kLeverUp && kLeverUp < kSwitchElementCount);
+static_assert(std::size(flapswitch_chain.elements) == switch_ids::kCount);
 
 constexpr FailureEntry kPointerFailure[] = {{20, 3, 0}, {}};
 
 // clang-format off
 constinit ElementChain flap_indicator_chain{&flap_indicator_gauge, {
-    static_image(3026, kDrawLitImage),    // 0: FLAPS window with a striped field
-    Element{.kind = ElementKind::Moving,  // 1: label strip behind window 3033
-            .resource_id = 3032,
-            .position = {16, 62},
-            .failure = kPointerFailure,
-            .draw_flags = kDrawLitHidden,
-            .source = {.token = {.id = 0}, .minimum = 0, .maximum = 0},
-            .source_y = {.token = {.id = tok::flap_position}, .update = flap_pointer_update,
-                         .minimum = 0, .maximum = 16384}},
+    {indicator_ids::window, static_image(3026, kDrawLitImage)},  // 0: FLAPS window with a striped field
+    {indicator_ids::label_strip, Element{.kind = ElementKind::Moving,  // 1: label strip behind window 3033
+                                         .resource_id = 3032,
+                                         .position = {16, 62},
+                                         .failure = kPointerFailure,
+                                         .draw_flags = kDrawLitHidden,
+                                         .source = {.token = {.id = 0}, .minimum = 0, .maximum = 0},
+                                         .source_y = {.token = {.id = tok::flap_position}, .update = flap_pointer_update,
+                                                      .minimum = 0, .maximum = 16384}}},
 }};
 // clang-format on
-static_assert(std::size(flap_indicator_chain.elements) == kIndicatorElementCount);
-static_assert(kFlapPointer < kIndicatorElementCount);
+static_assert(std::size(flap_indicator_chain.elements) == indicator_ids::kCount);
 
 constexpr MouseRect kFlapswitchMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0xab25),

@@ -12,16 +12,19 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::ics_panel;
 
 constexpr int kButtons = 7;
 
@@ -51,9 +54,11 @@ struct ButtonElements {
   uint32_t lit;
 };
 constexpr ButtonElements kButtonElements[kButtons] = {
-    {13, 14}, {11, 12}, {3, 4}, {1, 2}, {9, 10}, {7, 8}, {5, 6},
+    {ids::vhf1_dark, ids::vhf1_lit}, {ids::vhf2_dark, ids::vhf2_lit},
+    {ids::dme_dark, ids::dme_lit},   {ids::adf_dark, ids::adf_lit},
+    {ids::nav1_dark, ids::nav1_lit}, {ids::nav2_dark, ids::nav2_lit},
+    {ids::mkr_dark, ids::mkr_lit},
 };
-constexpr uint32_t kElementCount = 15;
 
 // Buttons 3 to 7: the event that switches the source on (sent with 1), and
 // the events that switch it off (sent with 0, in order).
@@ -155,28 +160,28 @@ constexpr Element lit_icon(int32_t x, uint32_t token) {
 
 // clang-format off
 constinit ElementChain ics_panel_chain{&ics_panel_gauge, {
-    static_image(5000, kDrawImage),       // 0: panel with the button labels
-    dark_icon(209),                       // 1: ADF dark
-    lit_icon<4>(209, tok::audio_adf),     // 2: ADF lit
-    dark_icon(159),                       // 3: DME dark
-    lit_icon<3>(159, tok::audio_dme),     // 4: DME lit
-    dark_icon(359),                       // 5: MKR dark
-    lit_icon<7>(359, tok::audio_marker),  // 6: MKR lit
-    dark_icon(309),                       // 7: NAV 2 dark
-    lit_icon<6>(309, tok::audio_nav2),    // 8: NAV 2 lit
-    dark_icon(259),                       // 9: NAV 1 dark
-    lit_icon<5>(259, tok::audio_nav1),    // 10: NAV 1 lit
-    dark_icon(109),                       // 11: VHF 2 dark
-    lit_icon<2>(109, tok::audio_vhf2),    // 12: VHF 2 lit
-    dark_icon(59),                        // 13: VHF 1 dark
-    lit_icon<1>(59, tok::audio_vhf1),     // 14: VHF 1 lit
+    {ids::button_labels, static_image(5000, kDrawImage)},  // 0: panel with the button labels
+    {ids::adf_dark, dark_icon(209)},  // 1: ADF dark
+    {ids::adf_lit, lit_icon<4>(209, tok::audio_adf)},  // 2: ADF lit
+    {ids::dme_dark, dark_icon(159)},  // 3: DME dark
+    {ids::dme_lit, lit_icon<3>(159, tok::audio_dme)},  // 4: DME lit
+    {ids::mkr_dark, dark_icon(359)},  // 5: MKR dark
+    {ids::mkr_lit, lit_icon<7>(359, tok::audio_marker)},  // 6: MKR lit
+    {ids::nav2_dark, dark_icon(309)},  // 7: NAV 2 dark
+    {ids::nav2_lit, lit_icon<6>(309, tok::audio_nav2)},  // 8: NAV 2 lit
+    {ids::nav1_dark, dark_icon(259)},  // 9: NAV 1 dark
+    {ids::nav1_lit, lit_icon<5>(259, tok::audio_nav1)},  // 10: NAV 1 lit
+    {ids::vhf2_dark, dark_icon(109)},  // 11: VHF 2 dark
+    {ids::vhf2_lit, lit_icon<2>(109, tok::audio_vhf2)},  // 12: VHF 2 lit
+    {ids::vhf1_dark, dark_icon(59)},  // 13: VHF 1 dark
+    {ids::vhf1_lit, lit_icon<1>(59, tok::audio_vhf1)},  // 14: VHF 1 lit
 }};
 // clang-format on
-static_assert(std::size(ics_panel_chain.elements) == kElementCount);
+static_assert(std::size(ics_panel_chain.elements) == ids::kCount);
 
 constexpr bool elements_in_chain() {
   for (const ButtonElements& b : kButtonElements) {
-    if (b.dark >= kElementCount || b.lit != b.dark + 1) return false;
+    if (b.dark >= ids::kCount || b.lit != b.dark + 1) return false;
   }
   return true;
 }

@@ -18,16 +18,19 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::speed_card;
 
 constexpr int kLines = 11;
 
@@ -179,21 +182,21 @@ constexpr Element speed_line(int32_t y, uint32_t token = 0) {
 
 // clang-format off
 constinit ElementChain speed_card_chain{&speed_card_gauge, {
-    static_image(6000, kDrawLitImage),             // 0: card with its labels
-    speed_line<11>(606),                           // 1: landing, flaps 2
-    speed_line<10>(576),                           // 2: landing, flaps 1
-    speed_line<9>(546),                            // 3: landing, flaps up
-    speed_line<8>(466, tok::engine_running_left),  // 4: best rate of climb
-    speed_line<7>(386),                            // 5: takeoff flaps 1, safety
-    speed_line<6>(356),                            // 6: takeoff flaps 1, rotation
-    speed_line<5>(276),                            // 7: takeoff flaps up, safety
-    speed_line<4>(246),                            // 8: takeoff flaps up, rotation
-    speed_line<3>(166),                            // 9: stall, flaps 2
-    speed_line<2>(136),                            // 10: stall, flaps 1
-    speed_line<1>(106, tok::clock_seconds),        // 11: stall, flaps up
+    {ids::card, static_image(6000, kDrawLitImage)},  // 0: card with its labels
+    {ids::landing_flaps_2, speed_line<11>(606)},  // 1: landing, flaps 2
+    {ids::landing_flaps_1, speed_line<10>(576)},  // 2: landing, flaps 1
+    {ids::landing_flaps_up, speed_line<9>(546)},  // 3: landing, flaps up
+    {ids::best_rate_of_climb, speed_line<8>(466, tok::engine_running_left)},  // 4: best rate of climb
+    {ids::takeoff_flaps_1_safety, speed_line<7>(386)},  // 5: takeoff flaps 1, safety
+    {ids::takeoff_flaps_1_rotation, speed_line<6>(356)},  // 6: takeoff flaps 1, rotation
+    {ids::takeoff_flaps_up_safety, speed_line<5>(276)},  // 7: takeoff flaps up, safety
+    {ids::takeoff_flaps_up_rotation, speed_line<4>(246)},  // 8: takeoff flaps up, rotation
+    {ids::stall_flaps_2, speed_line<3>(166)},  // 9: stall, flaps 2
+    {ids::stall_flaps_1, speed_line<2>(136)},  // 10: stall, flaps 1
+    {ids::stall_flaps_up, speed_line<1>(106, tok::clock_seconds)},  // 11: stall, flaps up
 }};
 // clang-format on
-static_assert(std::size(speed_card_chain.elements) == kLines + 1);
+static_assert(std::size(speed_card_chain.elements) == ids::kCount);
 
 constexpr MouseArgument kWeightArgs[] = {{.token = 0, .callback = tooltip_weight}, {}};
 

@@ -21,18 +21,21 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
 #include "core/stored_file.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::toebrakes;
 
 // −1 exponent not read yet, 1 read, 2 maxima captured and centring, 10
 // operating, 11 operating with a hold captured. Never below 10 again once
@@ -63,14 +66,16 @@ constexpr const char* kTailwheelLock = "(A:Tailwheel Lock On,bool)";
 
 constexpr int32_t kBrakeReleased = -16384;
 constexpr int32_t kBrakeFull = 16384;
+// The braking logic holds off above this airspeed (knots) and while both
+// brake levels read above kBrakeSet (on the −16384 to 16384 scale).
+constexpr double kBrakesOffAboveKt = 60;
+constexpr double kBrakeSet = 5;
 
 constexpr double kDeadZone1 = 0.031416;
 constexpr double kDeadZone2 = 0.021;
 // Deflection 2 weighs 0.53 against deflection 1 when choosing which one the
 // brake follows; a tie goes to deflection 2.
 constexpr double kDeflection2Weight = 0.53;
-
-constexpr uint32_t kCarrier = 1;
 
 // The exponents the file keeps as they are: "%f" writes 0.000001 as the
 // smallest above 0, and the 19 characters read back hold at most 19 integer
@@ -189,7 +194,8 @@ double PANEL_CALL braking_update(Element* element) {
   if (toe_brake_state <= 9) return 1.0;
   if (element->source.token.value != 1.0) {
     // The brake levels of the last refresh, not refreshed here.
-    if ((brake_left_var.value > 5 || brake_right_var.value > 5) && toe_brake_hold == 0) {
+    if ((brake_left_var.value > kBrakeSet || brake_right_var.value > kBrakeSet) &&
+        toe_brake_hold == 0) {
       release_both();
       toe_brake_hold = 1;
     }
@@ -198,8 +204,9 @@ double PANEL_CALL braking_update(Element* element) {
   lookup_var(&brake_left_var);
   lookup_var(&brake_right_var);
   lookup_var(&airspeed_var);
-  const bool suspended = airspeed_var.value > 60;
-  const bool hold = (brake_left_var.value > 5 && brake_right_var.value > 5) || suspended;
+  const bool suspended = airspeed_var.value > kBrakesOffAboveKt;
+  const bool hold =
+      (brake_left_var.value > kBrakeSet && brake_right_var.value > kBrakeSet) || suspended;
   if (hold) {
     if (toe_brake_hold == 0) {
       if (suspended) release_both();
@@ -221,15 +228,15 @@ double PANEL_CALL braking_update(Element* element) {
 
 // clang-format off
 constinit ElementChain toebrakes_chain{&toebrakes_gauge, {
-    static_image(3020, kDrawTransparent),  // 0: placeholder pixel
-    Element{.kind = ElementKind::Icon,     // 1: carrier of the braking logic
-            .resource_id = 3020,
-            .draw_flags = kDrawErase | kDrawHidden,
-            .source = {.token = {.id = tok::controls_active}, .update = braking_update},
-            .icon_mode = 1},
+    {ids::placeholder, static_image(3020, kDrawTransparent)},  // 0: placeholder pixel
+    {ids::braking_carrier, Element{.kind = ElementKind::Icon,     // 1: carrier of the braking logic
+                                   .resource_id = 3020,
+                                   .draw_flags = kDrawErase | kDrawHidden,
+                                   .source = {.token = {.id = tok::controls_active}, .update = braking_update},
+                                   .icon_mode = 1}},
 }};
 // clang-format on
-static_assert(std::size(toebrakes_chain.elements) == kCarrier + 1);
+static_assert(std::size(toebrakes_chain.elements) == ids::kCount);
 
 constexpr MouseRect kToebrakesMouse[] = {
     mouse_parent({0, 0, 0, 0}),

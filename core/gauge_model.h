@@ -319,6 +319,27 @@ inline Element* background_of(const GaugeHeader* gauge) {
   return gauge && gauge->element_list ? gauge->element_list[0] : nullptr;
 }
 
+// An element with the index its name (core/element_ids.h) gives it. A chain
+// built from these is checked at compile time: an element out of its named
+// place calls element_out_of_place(), which no constant evaluation may.
+struct PlacedElement {
+  uint32_t index;
+  Element element;
+};
+inline void element_out_of_place() {}
+
+// A gauge's elements in chain order, each checked against its name's index.
+template <std::size_t N>
+struct PlacedElements {
+  Element at[N];
+  constexpr PlacedElements(const PlacedElement (&placed)[N]) : at{} {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (placed[i].index != i) element_out_of_place();
+      at[i] = placed[i].element;
+    }
+  }
+};
+
 // An element chain held in one object: the background first, each element's
 // child list naming the next. Built at compile time so the records are
 // complete when the module loads.
@@ -339,6 +360,10 @@ struct ElementChain {
       elements[i].child_list = i + 1 < N ? links[i] : nullptr;
     }
   }
+  constexpr ElementChain(GaugeHeader* gauge, const PlacedElements<N>& chain)
+      : ElementChain(gauge, chain.at) {}
+  constexpr ElementChain(GaugeHeader* gauge, const PlacedElement (&chain)[N])
+      : ElementChain(gauge, PlacedElements<N>(chain)) {}
   Element& operator[](std::size_t index) { return elements[index]; }
 };
 

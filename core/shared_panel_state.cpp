@@ -17,8 +17,8 @@ int32_t master_warning_on = 0;
 int32_t master_caution_on = 0;
 int32_t master_warning_latched = 0;
 uint8_t flap_command = 0;
-uint8_t oil_light_state_left = 0;
-uint8_t oil_light_state_right = 0;
+LightState oil_light_state_left = LightState::Off;
+LightState oil_light_state_right = LightState::Off;
 
 panel::TokenRecord panel_power_var = {.id = sim::tok::panel_power};
 panel::TokenRecord engine_running_left_var = {.id = sim::tok::engine_running_left};

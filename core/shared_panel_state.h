@@ -10,6 +10,19 @@
 
 namespace vintra {
 
+// The state of a warning or caution light of the annunciator.
+enum class LightState : uint8_t {
+  Off = 0,
+  // Lit, waiting for the annunciator's service callback to raise master
+  // warning or caution.
+  New = 1,
+  // Lit, master warning or caution raised.
+  Acknowledged = 2,
+  // DOORWARN only: lit by the door logic after it sent the door latch,
+  // without raising anything.
+  DoorLatched = 3,
+};
+
 // Reverse position held by a reverse lockout of the throttle quadrant, −315
 // down to −4920; 0.0 while no lockout holds the lever. BETA lights light only
 // while it is exactly 0.0.
@@ -35,9 +48,9 @@ extern int32_t master_caution_on;
 extern int32_t master_warning_latched;
 // Flap target derived by the annunciator: 0 none, 1, 2 or 3.
 extern uint8_t flap_command;
-// Light states of OIL LO PRESS LH / RH: 0 off, 1 new, 2 acknowledged.
-extern uint8_t oil_light_state_left;
-extern uint8_t oil_light_state_right;
+// Light states of OIL LO PRESS LH / RH (never DoorLatched).
+extern LightState oil_light_state_left;
+extern LightState oil_light_state_right;
 
 // Shared token records, each of the token of its name in core/sim_ids.h
 // (number beside it).

@@ -18,18 +18,21 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
+#include "core/vintra_v2_gauges.h"
 #include "engine/engine_dial.h"
-#include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::dial;
 
 // Displayed fuel flow in pounds per hour; also the tooltip's reading.
 double fuel_flow_display_left = 0;
@@ -176,22 +179,26 @@ constexpr Element torque_needle(uint32_t token, const FailureEntry* failure) {
 
 // clang-format off
 constinit ElementChain left_ff_chain{&left_ff_gauge, {
-    static_image(2098, kDrawLitImage),             // 0: dial face
-    fuel_flow_needle<0>(tok::fuel_flow_left_pph),  // 1: needle
+    {ids::dial_face, static_image(2098, kDrawLitImage)},  // 0: dial face
+    {ids::needle, fuel_flow_needle<0>(tok::fuel_flow_left_pph)},  // 1: needle
 }};
+static_assert(std::size(left_ff_chain.elements) == ids::kCount);
 constinit ElementChain right_ff_chain{&right_ff_gauge, {
-    static_image(2098, kDrawLitImage),
-    fuel_flow_needle<1>(tok::fuel_flow_right_pph),
+    {ids::dial_face, static_image(2098, kDrawLitImage)},
+    {ids::needle, fuel_flow_needle<1>(tok::fuel_flow_right_pph)},
 }};
+static_assert(std::size(right_ff_chain.elements) == ids::kCount);
 constinit ElementChain left_torque_chain{&left_torque_gauge, {
-    static_image(3004, kDrawLitImage),                            // 0: dial face
-    torque_needle<0>(tok::torque_left_lbft, kDialNeedleFailure),  // 1: needle
+    {ids::dial_face, static_image(3004, kDrawLitImage)},  // 0: dial face
+    {ids::needle, torque_needle<0>(tok::torque_left_lbft, kDialNeedleFailure)},  // 1: needle
 }};
+static_assert(std::size(left_torque_chain.elements) == ids::kCount);
 constinit ElementChain right_torque_chain{&right_torque_gauge, {
-    static_image(3004, kDrawLitImage),
-    torque_needle<1>(tok::torque_right_lbft, kRightTorqueFailure),
+    {ids::dial_face, static_image(3004, kDrawLitImage)},
+    {ids::needle, torque_needle<1>(tok::torque_right_lbft, kRightTorqueFailure)},
 }};
 // clang-format on
+static_assert(std::size(right_torque_chain.elements) == ids::kCount);
 
 }  // namespace
 

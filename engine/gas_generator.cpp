@@ -13,19 +13,22 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
+#include "core/vintra_v2_gauges.h"
 #include "engine/engine_dial.h"
-#include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::dial;
 
 // Displayed Ng in percent; also the tooltip's reading.
 double ng_display_left = 0;
@@ -93,14 +96,16 @@ constexpr Element ng_needle(uint32_t token) {
 
 // clang-format off
 constinit ElementChain left_chain{&left_ng_gauge, {
-    static_image(1084, kDrawLitImage),          // 0: dial face
-    ng_needle<0>(tok::gas_generator_left_pct),  // 1: needle
+    {ids::dial_face, static_image(1084, kDrawLitImage)},  // 0: dial face
+    {ids::needle, ng_needle<0>(tok::gas_generator_left_pct)},  // 1: needle
 }};
+static_assert(std::size(left_chain.elements) == ids::kCount);
 constinit ElementChain right_chain{&right_ng_gauge, {
-    static_image(1084, kDrawLitImage),
-    ng_needle<1>(tok::gas_generator_right_pct),
+    {ids::dial_face, static_image(1084, kDrawLitImage)},
+    {ids::needle, ng_needle<1>(tok::gas_generator_right_pct)},
 }};
 // clang-format on
+static_assert(std::size(right_chain.elements) == ids::kCount);
 
 }  // namespace
 

@@ -22,18 +22,21 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
+#include "core/vintra_v2_gauges.h"
 #include "engine/engine_dial.h"
-#include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::dial;
 
 // Displayed ITT in °C; also the tooltip's reading.
 double itt_display_left = 0;
@@ -65,6 +68,15 @@ constexpr double kConditionRunDetent = 164;
 constexpr double kPowerLeverIdle = 200;
 constexpr double kPowerLeverPerFactor = 6554;  // lever units per unit of start factor
 constexpr int8_t kUnpowered = -1;
+// Gas generator speed (percent) that chooses the needle's law: above
+// kNgRunning the engine runs, above kNgAccelerating it accelerates after
+// light-off, below that the start has not lit.
+constexpr double kNgRunning = 50;
+constexpr double kNgAccelerating = 10;
+// Unpowered, the needle falls by kUnpoweredFall a tick while it reads above
+// kUnpoweredFloor, then drops to 0.
+constexpr double kUnpoweredFloor = 60;
+constexpr double kUnpoweredFall = 30;
 
 struct IttSide {
   double& display;
@@ -222,14 +234,14 @@ double PANEL_CALL needle_update(Element* element) {
   lookup_var(&panel_power_var);
   if (panel_power_var.value != 1.0) {
     s.state = kUnpowered;
-    s.display = s.display > 60 ? s.display - 30 : 0;
+    s.display = s.display > kUnpoweredFloor ? s.display - kUnpoweredFall : 0;
   } else {
     lookup_var(&s.gas_generator);
     lookup_var(&s.condition_lever);
     const double gas_generator = s.gas_generator.value;
-    if (gas_generator > 50) {
+    if (gas_generator > kNgRunning) {
       running(s, t, s.condition_lever.value);
-    } else if (gas_generator > 10) {
+    } else if (gas_generator > kNgAccelerating) {
       accelerating(s, t, s.condition_lever.value);
     } else {
       before_light_off(s, t, gas_generator);
@@ -289,14 +301,16 @@ constexpr Element itt_needle(uint32_t token) {
 
 // clang-format off
 constinit ElementChain left_chain{&left_itt_gauge, {
-    static_image(1078, kDrawLitImage),  // 0: dial face
-    itt_needle<0>(tok::itt_left_degR),  // 1: needle
+    {ids::dial_face, static_image(1078, kDrawLitImage)},  // 0: dial face
+    {ids::needle, itt_needle<0>(tok::itt_left_degR)},  // 1: needle
 }};
+static_assert(std::size(left_chain.elements) == ids::kCount);
 constinit ElementChain right_chain{&right_itt_gauge, {
-    static_image(1078, kDrawLitImage),
-    itt_needle<1>(tok::itt_right_degR),
+    {ids::dial_face, static_image(1078, kDrawLitImage)},
+    {ids::needle, itt_needle<1>(tok::itt_right_degR)},
 }};
 // clang-format on
+static_assert(std::size(right_chain.elements) == ids::kCount);
 
 }  // namespace
 

@@ -9,19 +9,22 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
+#include "core/vintra_v2_gauges.h"
 #include "engine/engine_dial.h"
-#include "modules/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::rpm;
 
 // RPM shown by needle, readout and tooltip; written only by the needle.
 uint16_t prop_rpm_readout_left = 0;
@@ -164,16 +167,18 @@ constexpr Element rpm_needle(uint32_t token) {
 
 // clang-format off
 constinit ElementChain left_chain{&left_rpm_gauge, {
-    rpm_background(),                          // 0: dial face
-    rpm_readout<0>(tok::prop_speed_left_rpm),  // 1: digital readout
-    rpm_needle<0>(tok::prop_speed_left_rpm),   // 2: needle
+    {ids::dial_face, rpm_background()},  // 0: dial face
+    {ids::readout, rpm_readout<0>(tok::prop_speed_left_rpm)},  // 1: digital readout
+    {ids::needle, rpm_needle<0>(tok::prop_speed_left_rpm)},  // 2: needle
 }};
+static_assert(std::size(left_chain.elements) == ids::kCount);
 constinit ElementChain right_chain{&right_rpm_gauge, {
-    rpm_background(),
-    rpm_readout<1>(tok::prop_speed_right_rpm),
-    rpm_needle<1>(tok::prop_speed_right_rpm),
+    {ids::dial_face, rpm_background()},
+    {ids::readout, rpm_readout<1>(tok::prop_speed_right_rpm)},
+    {ids::needle, rpm_needle<1>(tok::prop_speed_right_rpm)},
 }};
 // clang-format on
+static_assert(std::size(right_chain.elements) == ids::kCount);
 
 }  // namespace
 

@@ -29,7 +29,7 @@
 #include "fuel/fuel_panel.h"
 
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra::fuel_panel {
 
@@ -89,18 +89,18 @@ constinit const FuelSide kSides[2] = {
         .other_ext = kTankExternal2,
         .lp_cock_event = key::lp_cock_left_toggle,
         .boost_pump_2_event = key::boost_pump_2_left_toggle,
-        .pictures = {.cock_off = kLhCockOff,
-                     .cock_on = kLhCockOn,
-                     .cock_guard = kLhCockGuard,
-                     .lamp = kLhLamp,
-                     .lamp_pressed = kLhLampPressed,
-                     .transfer_test = kLhTransferTest,
-                     .transfer_off = kLhTransferOff,
-                     .transfer_on = kLhTransferOn,
-                     .boost1_off = kLhBoost1Off,
-                     .boost1_on = kLhBoost1On,
-                     .boost2_off = kLhBoost2Off,
-                     .boost2_on = kLhBoost2On},
+        .pictures = {.cock_off = ids::lp_cock_left_off,
+                     .cock_on = ids::lp_cock_left_on,
+                     .cock_guard = ids::lp_cock_left_guard,
+                     .lamp = ids::ext_tank_left_lamp,
+                     .lamp_pressed = ids::ext_tank_left_lamp_pressed,
+                     .transfer_test = ids::transfer_left_test,
+                     .transfer_off = ids::transfer_left_off,
+                     .transfer_on = ids::transfer_left_pump_on,
+                     .boost1_off = ids::boost_pump_1_left_off,
+                     .boost1_on = ids::boost_pump_1_left_on,
+                     .boost2_off = ids::boost_pump_2_left_off,
+                     .boost2_on = ids::boost_pump_2_left_on},
         .dry_at_threshold = false,
         .lamp_steady_level = 0.2,
         .lamp_blink_limit = 4,
@@ -135,18 +135,18 @@ constinit const FuelSide kSides[2] = {
         .other_ext = kTankExternal1,
         .lp_cock_event = key::lp_cock_right_toggle,
         .boost_pump_2_event = key::boost_pump_2_right_toggle,
-        .pictures = {.cock_off = kRhCockOff,
-                     .cock_on = kRhCockOn,
-                     .cock_guard = kRhCockGuard,
-                     .lamp = kRhLamp,
-                     .lamp_pressed = kRhLampPressed,
-                     .transfer_test = kRhTransferTest,
-                     .transfer_off = kRhTransferOff,
-                     .transfer_on = kRhTransferOn,
-                     .boost1_off = kRhBoost1Off,
-                     .boost1_on = kRhBoost1On,
-                     .boost2_off = kRhBoost2Off,
-                     .boost2_on = kRhBoost2On},
+        .pictures = {.cock_off = ids::lp_cock_right_off,
+                     .cock_on = ids::lp_cock_right_on,
+                     .cock_guard = ids::lp_cock_right_guard,
+                     .lamp = ids::ext_tank_right_lamp,
+                     .lamp_pressed = ids::ext_tank_right_lamp_pressed,
+                     .transfer_test = ids::transfer_right_test,
+                     .transfer_off = ids::transfer_right_off,
+                     .transfer_on = ids::transfer_right_pump_on,
+                     .boost1_off = ids::boost_pump_1_right_off,
+                     .boost1_on = ids::boost_pump_1_right_on,
+                     .boost2_off = ids::boost_pump_2_right_off,
+                     .boost2_on = ids::boost_pump_2_right_on},
         .dry_at_threshold = true,
         .lamp_steady_level = 0.22,
         .lamp_blink_limit = 6,
@@ -218,9 +218,7 @@ constexpr Element icon(int32_t bitmap, PixelPoint position, uint32_t draw_flags,
           .icon_mode = kIconMode};
 }
 
-struct PanelElements {
-  Element at[kElementCount];
-};
+using PanelElements = PlacedElements<ids::kCount>;
 
 // The LH lamps, unlike the RH ones, are also lit by the panel lighting.
 constexpr uint32_t kLhLampHidden = kDrawBrightHidden | kDrawNightLit;  // 0x40004007
@@ -228,48 +226,52 @@ constexpr uint32_t kLhLampHidden = kDrawBrightHidden | kDrawNightLit;  // 0x4000
 // The 2D gauge's chain; the VC gauge's adds element tokens and callbacks.
 // clang-format off
 constexpr PanelElements kPanelElements = {{
-    static_image(2032, kDrawLitImage),                        // 0: face with all labels
-    icon(9006, {245, 26}, kDrawLitHidden),                    // 1: RH LP cock lever, cock off
-    icon(9012, {245, 27}, kDrawLitImage),                     // 2: RH LP cock lever, cock on
-    icon(2038, {240, 18}, kDrawLitImage),                     // 3: RH LP cock guard closed
-    icon(9006, {165, 25}, kDrawLitHidden),                    // 4: LH LP cock lever, cock off
-    icon(9012, {165, 26}, kDrawLitImage),                     // 5: LH LP cock lever, cock on
-    icon(2038, {158, 17}, kDrawLitImage),                     // 6: LH LP cock guard closed
-    icon(2080, {298, 254}, kDrawBrightHidden, kLampFailure),  // 7: RH EXT. TANK lamp lit
-    icon(2080, {297, 253}, kDrawBrightHidden, kLampFailure),  // 8: RH lamp lit and pressed in
-    icon(2044, {237, 225}, kDrawLitHidden),                   // 9: RH transfer at TEST
-    icon(2050, {237, 225}, kDrawLitImage),                    // 10: RH transfer at OFF
-    icon(2056, {237, 225}, kDrawLitHidden),                   // 11: RH transfer at PUMP ON
-    icon(2080, {92, 251}, kLhLampHidden, kLampFailure),       // 12: LH EXT. TANK lamp lit
-    icon(2080, {93, 250}, kLhLampHidden, kLampFailure),       // 13: LH lamp lit and pressed in
-    icon(2044, {149, 224}, kDrawLitHidden),                   // 14: LH transfer at TEST
-    icon(2050, {149, 224}, kDrawLitImage),                    // 15: LH transfer at OFF
-    icon(2056, {149, 224}, kDrawLitHidden),                   // 16: LH transfer at PUMP ON
-    icon(2044, {357, 65}, kDrawLitHidden),                    // 17: RH boost pump 2 OFF
-    icon(2056, {357, 65}, kDrawLitHidden),                    // 18: RH boost pump 2 ON
-    icon(2044, {299, 64}, kDrawLitHidden),                    // 19: RH boost pump 1 OFF
-    icon(2056, {299, 64}, kDrawLitHidden),                    // 20: RH boost pump 1 ON
-    icon(2044, {94, 60}, kDrawLitImage),                      // 21: LH boost pump 1 OFF
-    icon(2056, {94, 60}, kDrawLitHidden),                     // 22: LH boost pump 1 ON
-    icon(2044, {34, 59}, kDrawLitImage),                      // 23: LH boost pump 2 OFF
-    icon(2056, {34, 59}, kDrawLitHidden),                     // 24: LH boost pump 2 ON
-    icon(2062, {191, 174}, kDrawLitHidden),                   // 25: crossfeed knob turned open
-    icon(2068, {199, 132}, kDrawLitImage),                    // 26: crossfeed legend OFF
-    icon(2074, {199, 132}, kDrawLitHidden),                   // 27: crossfeed legend ON
+    {ids::face, static_image(2032, kDrawLitImage)},  // 0: face with all labels
+    {ids::lp_cock_right_off, icon(9006, {245, 26}, kDrawLitHidden)},  // 1: RH LP cock lever, cock off
+    {ids::lp_cock_right_on, icon(9012, {245, 27}, kDrawLitImage)},  // 2: RH LP cock lever, cock on
+    {ids::lp_cock_right_guard, icon(2038, {240, 18}, kDrawLitImage)},  // 3: RH LP cock guard closed
+    {ids::lp_cock_left_off, icon(9006, {165, 25}, kDrawLitHidden)},  // 4: LH LP cock lever, cock off
+    {ids::lp_cock_left_on, icon(9012, {165, 26}, kDrawLitImage)},  // 5: LH LP cock lever, cock on
+    {ids::lp_cock_left_guard, icon(2038, {158, 17}, kDrawLitImage)},  // 6: LH LP cock guard closed
+    {ids::ext_tank_right_lamp, icon(2080, {298, 254}, kDrawBrightHidden, kLampFailure)},  // 7: RH EXT. TANK lamp lit
+    {ids::ext_tank_right_lamp_pressed, icon(2080, {297, 253}, kDrawBrightHidden, kLampFailure)},  // 8: RH lamp lit and pressed in
+    {ids::transfer_right_test, icon(2044, {237, 225}, kDrawLitHidden)},  // 9: RH transfer at TEST
+    {ids::transfer_right_off, icon(2050, {237, 225}, kDrawLitImage)},  // 10: RH transfer at OFF
+    {ids::transfer_right_pump_on, icon(2056, {237, 225}, kDrawLitHidden)},  // 11: RH transfer at PUMP ON
+    {ids::ext_tank_left_lamp, icon(2080, {92, 251}, kLhLampHidden, kLampFailure)},  // 12: LH EXT. TANK lamp lit
+    {ids::ext_tank_left_lamp_pressed, icon(2080, {93, 250}, kLhLampHidden, kLampFailure)},  // 13: LH lamp lit and pressed in
+    {ids::transfer_left_test, icon(2044, {149, 224}, kDrawLitHidden)},  // 14: LH transfer at TEST
+    {ids::transfer_left_off, icon(2050, {149, 224}, kDrawLitImage)},  // 15: LH transfer at OFF
+    {ids::transfer_left_pump_on, icon(2056, {149, 224}, kDrawLitHidden)},  // 16: LH transfer at PUMP ON
+    {ids::boost_pump_2_right_off, icon(2044, {357, 65}, kDrawLitHidden)},  // 17: RH boost pump 2 OFF
+    {ids::boost_pump_2_right_on, icon(2056, {357, 65}, kDrawLitHidden)},  // 18: RH boost pump 2 ON
+    {ids::boost_pump_1_right_off, icon(2044, {299, 64}, kDrawLitHidden)},  // 19: RH boost pump 1 OFF
+    {ids::boost_pump_1_right_on, icon(2056, {299, 64}, kDrawLitHidden)},  // 20: RH boost pump 1 ON
+    {ids::boost_pump_1_left_off, icon(2044, {94, 60}, kDrawLitImage)},  // 21: LH boost pump 1 OFF
+    {ids::boost_pump_1_left_on, icon(2056, {94, 60}, kDrawLitHidden)},  // 22: LH boost pump 1 ON
+    {ids::boost_pump_2_left_off, icon(2044, {34, 59}, kDrawLitImage)},  // 23: LH boost pump 2 OFF
+    {ids::boost_pump_2_left_on, icon(2056, {34, 59}, kDrawLitHidden)},  // 24: LH boost pump 2 ON
+    {ids::crossfeed_knob_open, icon(2062, {191, 174}, kDrawLitHidden)},  // 25: crossfeed knob turned open
+    {ids::crossfeed_legend_off, icon(2068, {199, 132}, kDrawLitImage)},  // 26: crossfeed legend OFF
+    {ids::crossfeed_legend_on, icon(2074, {199, 132}, kDrawLitHidden)},  // 27: crossfeed legend ON
 }};
 // clang-format on
-static_assert(kCrossfeedLegendOn + 1 == kElementCount);
 // Every row is filled in: the last one is the ON legend.
-static_assert(kPanelElements.at[kCrossfeedLegendOn].resource_id == 2074);
+static_assert(kPanelElements.at[ids::crossfeed_legend_on].resource_id == 2074);
 
 constexpr PanelElements vc_elements() {
   PanelElements e = kPanelElements;
-  e.at[kRhCockOff].source = {.token = {.id = tok::lp_cock_right}, .update = lp_cock_reader<1>};
-  e.at[kLhCockOff].source = {.token = {.id = tok::lp_cock_left}, .update = lp_cock_reader<0>};
-  e.at[kRhLamp].source = {.token = {.id = tok::electrics_on}, .update = lamp_logic<1>};
-  e.at[kLhLamp].source = {.token = {.id = tok::electrics_on}, .update = lamp_logic<0>};
+  e.at[ids::lp_cock_right_off].source = {.token = {.id = tok::lp_cock_right},
+                                         .update = lp_cock_reader<1>};
+  e.at[ids::lp_cock_left_off].source = {.token = {.id = tok::lp_cock_left},
+                                        .update = lp_cock_reader<0>};
+  e.at[ids::ext_tank_right_lamp].source = {.token = {.id = tok::electrics_on},
+                                           .update = lamp_logic<1>};
+  e.at[ids::ext_tank_left_lamp].source = {.token = {.id = tok::electrics_on},
+                                          .update = lamp_logic<0>};
   // The right cock is read a second time from the RH boost pump 2 picture.
-  e.at[kRhBoost2Off].source = {.token = {.id = tok::lp_cock_right}, .update = lp_cock_reader<1>};
+  e.at[ids::boost_pump_2_right_off].source = {.token = {.id = tok::lp_cock_right},
+                                              .update = lp_cock_reader<1>};
   return e;
 }
 constexpr PanelElements kVcPanelElements = vc_elements();

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/element_ids.h"
 #include "core/gauge_model.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
@@ -39,35 +40,8 @@ inline constexpr int kTestTicks = 18;
 // The lockout after a transfer test starts here and counts up to 0.
 inline constexpr int8_t kTestLockout = -5;
 
-// Element indices, in chain order (the face is 0).
-inline constexpr uint32_t kRhCockOff = 1;
-inline constexpr uint32_t kRhCockOn = 2;
-inline constexpr uint32_t kRhCockGuard = 3;
-inline constexpr uint32_t kLhCockOff = 4;
-inline constexpr uint32_t kLhCockOn = 5;
-inline constexpr uint32_t kLhCockGuard = 6;
-inline constexpr uint32_t kRhLamp = 7;
-inline constexpr uint32_t kRhLampPressed = 8;
-inline constexpr uint32_t kRhTransferTest = 9;
-inline constexpr uint32_t kRhTransferOff = 10;
-inline constexpr uint32_t kRhTransferOn = 11;
-inline constexpr uint32_t kLhLamp = 12;
-inline constexpr uint32_t kLhLampPressed = 13;
-inline constexpr uint32_t kLhTransferTest = 14;
-inline constexpr uint32_t kLhTransferOff = 15;
-inline constexpr uint32_t kLhTransferOn = 16;
-inline constexpr uint32_t kRhBoost2Off = 17;
-inline constexpr uint32_t kRhBoost2On = 18;
-inline constexpr uint32_t kRhBoost1Off = 19;
-inline constexpr uint32_t kRhBoost1On = 20;
-inline constexpr uint32_t kLhBoost1Off = 21;
-inline constexpr uint32_t kLhBoost1On = 22;
-inline constexpr uint32_t kLhBoost2Off = 23;
-inline constexpr uint32_t kLhBoost2On = 24;
-inline constexpr uint32_t kCrossfeedKnob = 25;
-inline constexpr uint32_t kCrossfeedLegendOff = 26;
-inline constexpr uint32_t kCrossfeedLegendOn = 27;
-inline constexpr uint32_t kElementCount = 28;
+// Element indices by name (core/element_ids.h), the same in both gauges.
+namespace ids = el::fuel_panel;
 
 // ---- Module variables (documented names; 0/1 integers unless stated) ----
 

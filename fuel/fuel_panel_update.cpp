@@ -43,9 +43,9 @@ void release_latch(const FuelSide& side) {
 }
 
 void show_crossfeed(Element* background, bool open) {
-  show_element_if(background, kCrossfeedKnob, open);
-  show_element_if(background, kCrossfeedLegendOff, !open);
-  show_element_if(background, kCrossfeedLegendOn, open);
+  show_element_if(background, ids::crossfeed_knob_open, open);
+  show_element_if(background, ids::crossfeed_legend_off, !open);
+  show_element_if(background, ids::crossfeed_legend_on, open);
 }
 
 // A selector on a code of the other side, with the crossfeed condition
@@ -253,10 +253,10 @@ void update_panel(Element* background, LampButtonTimers& timers, bool lockout_wi
   run_lamp_button_display(background, left, timers);
   run_lamp_button_display(background, right, timers);
 
-  show_element_if(background, kLhCockGuard, lp_cock_guard_open_left != 1);
-  show_element_if(background, kRhCockGuard, lp_cock_guard_open_right != 1);
-  show_switch(background, kLhCockOff, kLhCockOn, lp_cock_on_left == 1);
-  show_switch(background, kRhCockOff, kRhCockOn, lp_cock_on_right == 1);
+  show_element_if(background, ids::lp_cock_left_guard, lp_cock_guard_open_left != 1);
+  show_element_if(background, ids::lp_cock_right_guard, lp_cock_guard_open_right != 1);
+  show_switch(background, ids::lp_cock_left_off, ids::lp_cock_left_on, lp_cock_on_left == 1);
+  show_switch(background, ids::lp_cock_right_off, ids::lp_cock_right_on, lp_cock_on_right == 1);
 
   show_transfer_and_alert(background, left);
   show_transfer_and_alert(background, right);

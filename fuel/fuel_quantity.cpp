@@ -18,17 +18,21 @@
 #include <iterator>
 #include <type_traits>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::fuel_quantity;
+namespace vc_ids = el::fuel_quantity_vc;
 
 // 2D gauges: last calculator result for the external tank, shown needle
 // values (percent) and the lamp flag (0 or 1).
@@ -46,11 +50,6 @@ double qty_vc_shown_left = 0.0;
 int32_t qty_vc_low_lamp_left = 0;
 double qty_vc_shown_right = 0.0;
 int32_t qty_vc_low_lamp_right = 0;
-
-constexpr uint32_t kLowLamp = 1;
-constexpr uint32_t kExtNeedle = 2;
-constexpr uint32_t kMainNeedle = 3;
-constexpr uint32_t kVcNeedle = 2;
 
 constexpr double kPercentPerTokenUnit = 83886.08;  // token / this = percent
 constexpr double kTokenUnitsPerPound = 9274.3;     // token / this = pounds
@@ -182,7 +181,7 @@ double PANEL_CALL lamp_update_vc(Element* element) {
 
 // The lamp flag computed in the last update is shown from this one on.
 void show_lamp(GaugeHeader* gauge, int32_t low_lamp) {
-  show_element_if(background_of(gauge), kLowLamp, low_lamp == 1);
+  show_element_if(background_of(gauge), ids::low_level_lamp, low_lamp == 1);
 }
 
 template <int S>
@@ -223,35 +222,39 @@ constexpr Element needle(int32_t resource_id, PixelPoint position, PixelPoint pi
 
 // clang-format off
 constinit ElementChain left_chain{&left_fuelquantity_gauge, {
-    face(3058),                   // 0: FUEL QUANT %
-    low_lamp(lamp_update_2d<0>),  // 1: LOW LEVEL
+    {ids::face, face(3058)},  // 0: FUEL QUANT %
+    {ids::low_level_lamp, low_lamp(lamp_update_2d<0>)},  // 1: LOW LEVEL
     // 2: EXT needle, 3: MAIN needle
-    needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<0>, kExtTable),
-    needle(3064, {220, 150}, {3, 7}, tok::main_tank_left, main_needle_update<0>, kMainTable),
+    {ids::ext_needle, needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<0>, kExtTable)},
+    {ids::main_needle, needle(3064, {220, 150}, {3, 7}, tok::main_tank_left, main_needle_update<0>, kMainTable)},
 }};
+static_assert(std::size(left_chain.elements) == ids::kCount);
 constinit ElementChain right_chain{&right_fuelquantity_gauge, {
-    face(3058),
-    low_lamp(lamp_update_2d<1>),
-    needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<1>, kExtTable),
-    needle(3064, {220, 150}, {3, 7}, tok::main_tank_right, main_needle_update<1>, kMainTable),
+    {ids::face, face(3058)},
+    {ids::low_level_lamp, low_lamp(lamp_update_2d<1>)},
+    {ids::ext_needle, needle(3064, {80, 150}, {3, 7}, tok::electrics_on, ext_needle_update<1>, kExtTable)},
+    {ids::main_needle, needle(3064, {220, 150}, {3, 7}, tok::main_tank_right, main_needle_update<1>, kMainTable)},
 }};
+static_assert(std::size(right_chain.elements) == ids::kCount);
 constinit ElementChain left_vc_chain{&left_fuelquantity_vc_gauge, {
-    face(3052),                   // 0: FUEL QTY LBS X 100
-    low_lamp(lamp_update_vc<0>),  // 1: LOW LEVEL lamp
+    {vc_ids::face, face(3052)},  // 0: FUEL QTY LBS X 100
+    {vc_ids::low_level_lamp, low_lamp(lamp_update_vc<0>)},  // 1: LOW LEVEL lamp
     // 2: needle
-    needle(9000, {150, 150}, {7, 7}, tok::main_tank_left, vc_needle_update<0>, kVcTable),
+    {vc_ids::needle, needle(9000, {150, 150}, {7, 7}, tok::main_tank_left, vc_needle_update<0>, kVcTable)},
 }};
+static_assert(std::size(left_vc_chain.elements) == vc_ids::kCount);
 constinit ElementChain right_vc_chain{&right_fuelquantity_vc_gauge, {
-    face(3052),
-    low_lamp(lamp_update_vc<1>),
-    needle(9000, {150, 150}, {7, 7}, tok::main_tank_right, vc_needle_update<1>, kVcTable),
+    {vc_ids::face, face(3052)},
+    {vc_ids::low_level_lamp, low_lamp(lamp_update_vc<1>)},
+    {vc_ids::needle, needle(9000, {150, 150}, {7, 7}, tok::main_tank_right, vc_needle_update<1>, kVcTable)},
 }};
 // clang-format on
-static_assert(std::extent_v<decltype(left_chain.elements)> == kMainNeedle + 1);
-static_assert(std::extent_v<decltype(right_chain.elements)> == kMainNeedle + 1);
-static_assert(kExtNeedle > kLowLamp && kMainNeedle > kExtNeedle);
-static_assert(std::extent_v<decltype(left_vc_chain.elements)> == kVcNeedle + 1);
-static_assert(std::extent_v<decltype(right_vc_chain.elements)> == kVcNeedle + 1);
+static_assert(std::size(right_vc_chain.elements) == vc_ids::kCount);
+static_assert(std::extent_v<decltype(left_chain.elements)> == ids::main_needle + 1);
+static_assert(std::extent_v<decltype(right_chain.elements)> == ids::main_needle + 1);
+static_assert(ids::ext_needle > ids::low_level_lamp && ids::main_needle > ids::ext_needle);
+static_assert(std::extent_v<decltype(left_vc_chain.elements)> == vc_ids::needle + 1);
+static_assert(std::extent_v<decltype(right_vc_chain.elements)> == vc_ids::needle + 1);
 
 // Tooltips only: the gauge's help text, the dial's and the lamp's.
 struct QuantityMouse {

@@ -11,18 +11,22 @@
 // annunciator's IGN START lights read: set by a click to MAN. IGNITION,
 // cleared by a click to OFF, kept through a move to START.
 #include <cstdint>
+#include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::starter_panel;
 
 // Switch positions.
 constexpr uint8_t kOff = 0;
@@ -33,15 +37,6 @@ int32_t start_guard_open_left = 0;
 int32_t start_guard_open_right = 0;
 uint8_t start_switch_left = kOff;
 uint8_t start_switch_right = kOff;
-
-// Element indices.
-constexpr uint32_t kRhLeverManual = 1;
-constexpr uint32_t kRhLeverStart = 2;
-constexpr uint32_t kRhGuard = 3;
-constexpr uint32_t kLhLeverManual = 4;
-constexpr uint32_t kLhLeverStart = 5;
-constexpr uint32_t kLhGuard = 6;
-constexpr uint32_t kElementCount = 7;
 
 struct StarterSide {
   int32_t& guard_open;
@@ -54,10 +49,12 @@ struct StarterSide {
 };
 
 constinit const StarterSide kSides[2] = {
-    {start_guard_open_left, start_switch_left, manual_ignition_left, kLhLeverStart, kLhLeverManual,
-     kLhGuard, key::starter_left, key::manual_ignition_left, 1},
-    {start_guard_open_right, start_switch_right, manual_ignition_right, kRhLeverStart,
-     kRhLeverManual, kRhGuard, key::starter_right, key::manual_ignition_right, 0},
+    {start_guard_open_left, start_switch_left, manual_ignition_left, ids::lever_left_start,
+     ids::lever_left_man_ignition, ids::guard_left, key::starter_left, key::manual_ignition_left,
+     1},
+    {start_guard_open_right, start_switch_right, manual_ignition_right, ids::lever_right_start,
+     ids::lever_right_man_ignition, ids::guard_right, key::starter_right,
+     key::manual_ignition_right, 0},
 };
 
 bool panel_powered() {
@@ -153,16 +150,16 @@ constexpr Element lever(int32_t bitmap, PixelPoint position, uint32_t draw_flags
 
 // clang-format off
 constinit ElementChain starter_panel_chain{&starter_panel_gauge, {
-    static_image(2086, kDrawLitImage),       // 0: face, both levers at OFF
-    lever(9006, {170, 43}, kDrawLitHidden),  // 1: RH lever at MAN. IGNITION
-    lever(9012, {170, 43}, kDrawLitImage),   // 2: RH lever at START
-    lever(2092, {159, 36}, kDrawLitImage),   // 3: RH guard closed
-    lever(9006, {45, 43}, kDrawLitHidden),   // 4: LH lever at MAN. IGNITION
-    lever(9012, {45, 43}, kDrawLitImage),    // 5: LH lever at START
-    lever(2092, {34, 36}, kDrawLitImage),    // 6: LH guard closed
+    {ids::face, static_image(2086, kDrawLitImage)},  // 0: face, both levers at OFF
+    {ids::lever_right_man_ignition, lever(9006, {170, 43}, kDrawLitHidden)},  // 1: RH lever at MAN. IGNITION
+    {ids::lever_right_start, lever(9012, {170, 43}, kDrawLitImage)},  // 2: RH lever at START
+    {ids::guard_right, lever(2092, {159, 36}, kDrawLitImage)},  // 3: RH guard closed
+    {ids::lever_left_man_ignition, lever(9006, {45, 43}, kDrawLitHidden)},  // 4: LH lever at MAN. IGNITION
+    {ids::lever_left_start, lever(9012, {45, 43}, kDrawLitImage)},  // 5: LH lever at START
+    {ids::guard_left, lever(2092, {34, 36}, kDrawLitImage)},  // 6: LH guard closed
 }};
 // clang-format on
-static_assert(sizeof(starter_panel_chain.elements) / sizeof(Element) == kElementCount);
+static_assert(std::size(starter_panel_chain.elements) == ids::kCount);
 
 constexpr uint32_t kClick = kMouseLeftSingle;
 

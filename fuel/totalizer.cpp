@@ -20,19 +20,22 @@
 #include <iterator>
 #include <type_traits>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
 #include "core/stored_file.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::totalizer;
 
 // Fuel consumed, pounds; the counter holds 0 to below 9999.8.
 double fuel_consumed = 0.0;
@@ -59,14 +62,6 @@ StoredFile totalizer_file = {.name = "fueltotalizer1.dat"};
 constexpr uint8_t kSettlingUpdates = 96;
 constexpr double kCounterLimit = 9999.8;  // amounts from here on go back to 0
 constexpr uint8_t kResetShownUpdates = 31;
-
-constexpr uint32_t kDrumThousands = 1;
-constexpr uint32_t kDrumHundreds = 2;
-constexpr uint32_t kDrumTens = 3;
-constexpr uint32_t kDrumOnes = 4;
-constexpr uint32_t kButtonPressed = 5;
-constexpr uint32_t kLever = 6;
-constexpr uint32_t kButtonReleased = 7;
 
 // Where the slave's records lie: everything but the face 140 pixels higher.
 constexpr int32_t kSlaveRaise = 140;
@@ -130,16 +125,16 @@ void compute_digits() {
 // button shows, and the amount is held at 0, for 31 service calls.
 void reset_display(Element* background) {
   if (totalizer_reset_timer == 0) {
-    show_element(background, kButtonReleased);
-    hide_element(background, kButtonPressed);
+    show_element(background, ids::reset_button_released);
+    hide_element(background, ids::reset_button_pressed);
   } else if (totalizer_reset_timer <= kResetShownUpdates) {
     fuel_consumed = 0.0;
     ++totalizer_reset_timer;
-    hide_element(background, kButtonReleased);
-    show_element(background, kButtonPressed);
+    hide_element(background, ids::reset_button_released);
+    show_element(background, ids::reset_button_pressed);
   } else {
-    show_element(background, kButtonReleased);
-    hide_element(background, kButtonPressed);
+    show_element(background, ids::reset_button_released);
+    hide_element(background, ids::reset_button_pressed);
     totalizer_reset_timer = 0;
   }
 }
@@ -260,31 +255,33 @@ constexpr Element lever(int32_t y) {
 
 // clang-format off
 constinit ElementChain master_chain{&totalizer_master_gauge, {
-    static_image(4006, kDrawLitImage),                          // 0: FUEL CONSUMED POUNDS
-    drum(4060, 116, 185, tok::electrics_on, drum_thousands),    // 1: thousands drum
-    drum(4050, 181, 185, tok::main_tank_right, drum_hundreds),  // 2: hundreds drum
-    drum(4040, 245, 185, tok::electrics_on, drum_tens),         // 3: tens drum
-    drum(4024, 309, 185, tok::main_tank_left, drum_ones),       // 4: ones drum
-    reset_button({47, 180}, reset_button_pressed),              // 5: reset button pressed
-    lever(355),                                                 // 6: lever
-    reset_button({45, 182}, reset_button_released),             // 7: reset button released
+    {ids::face, static_image(4006, kDrawLitImage)},  // 0: FUEL CONSUMED POUNDS
+    {ids::drum_thousands, drum(4060, 116, 185, tok::electrics_on, drum_thousands)},  // 1: thousands drum
+    {ids::drum_hundreds, drum(4050, 181, 185, tok::main_tank_right, drum_hundreds)},  // 2: hundreds drum
+    {ids::drum_tens, drum(4040, 245, 185, tok::electrics_on, drum_tens)},  // 3: tens drum
+    {ids::drum_ones, drum(4024, 309, 185, tok::main_tank_left, drum_ones)},  // 4: ones drum
+    {ids::reset_button_pressed, reset_button({47, 180}, reset_button_pressed)},  // 5: reset button pressed
+    {ids::lever, lever(355)},  // 6: lever
+    {ids::reset_button_released, reset_button({45, 182}, reset_button_released)},  // 7: reset button released
 }};
+static_assert(std::size(master_chain.elements) == ids::kCount);
 constinit ElementChain slave_chain{&totalizer_slave_gauge, {
-    static_image(4000, kDrawLitImage),
-    drum(4060, 116, 185 - kSlaveRaise, tok::electrics_on, drum_thousands),
-    drum(4050, 181, 185 - kSlaveRaise, tok::main_tank_right, drum_hundreds),
-    drum(4040, 245, 185 - kSlaveRaise, tok::electrics_on, drum_tens),
-    drum(4024, 309, 185 - kSlaveRaise, tok::main_tank_left, drum_ones),
-    reset_button({47, 180 - kSlaveRaise}, reset_button_pressed),
-    lever(355 - kSlaveRaise),
-    reset_button({45, 182 - kSlaveRaise}, reset_button_released),
+    {ids::face, static_image(4000, kDrawLitImage)},
+    {ids::drum_thousands, drum(4060, 116, 185 - kSlaveRaise, tok::electrics_on, drum_thousands)},
+    {ids::drum_hundreds, drum(4050, 181, 185 - kSlaveRaise, tok::main_tank_right, drum_hundreds)},
+    {ids::drum_tens, drum(4040, 245, 185 - kSlaveRaise, tok::electrics_on, drum_tens)},
+    {ids::drum_ones, drum(4024, 309, 185 - kSlaveRaise, tok::main_tank_left, drum_ones)},
+    {ids::reset_button_pressed, reset_button({47, 180 - kSlaveRaise}, reset_button_pressed)},
+    {ids::lever, lever(355 - kSlaveRaise)},
+    {ids::reset_button_released, reset_button({45, 182 - kSlaveRaise}, reset_button_released)},
 }};
 // clang-format on
-static_assert(std::extent_v<decltype(master_chain.elements)> == kButtonReleased + 1);
-static_assert(std::extent_v<decltype(slave_chain.elements)> == kButtonReleased + 1);
-static_assert(kDrumThousands < kDrumHundreds && kDrumHundreds < kDrumTens &&
-              kDrumTens < kDrumOnes && kDrumOnes < kButtonPressed && kButtonPressed < kLever &&
-              kLever < kButtonReleased);
+static_assert(std::size(slave_chain.elements) == ids::kCount);
+static_assert(std::extent_v<decltype(master_chain.elements)> == ids::reset_button_released + 1);
+static_assert(std::extent_v<decltype(slave_chain.elements)> == ids::reset_button_released + 1);
+static_assert(ids::drum_thousands < ids::drum_hundreds && ids::drum_hundreds < ids::drum_tens &&
+              ids::drum_tens < ids::drum_ones && ids::drum_ones < ids::reset_button_pressed &&
+              ids::reset_button_pressed < ids::lever && ids::lever < ids::reset_button_released);
 
 constexpr MouseArgument kTooltipArgs[] = {{.token = 0, .callback = tooltip_consumed}, {}};
 

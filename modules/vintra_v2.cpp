@@ -2,8 +2,8 @@
 #include <iterator>
 
 #include "core/module_frame.h"
+#include "core/vintra_v2_gauges.h"
 #include "modules/module_exports.h"
-#include "modules/vintra_v2_gauges.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "core/module_frame.h"
+#include "core/vintra_wiper_gauges.h"
 #include "modules/module_exports.h"
-#include "modules/vintra_wiper_gauges.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 // Propeller levers (tokens 129 / 164) run from feather (−4096) to full fine
 // pitch (16384). The gauge keeps the pilot's setting in `prop_hold_left` /
 // `prop_hold_right`. While the annunciator's OIL LO PRESS light of an engine is
-// on (`oil_light_state_left` / `oil_light_state_right` not 0, new or
+// on (`oil_light_state_left` / `oil_light_state_right` not Off: new or
 // acknowledged) the gauge feathers that propeller: it drives the simulator's
 // lever to −4096 and draws the lever at the pilot's setting, which the strips
 // then move alone. When the light goes out it sends the setting back on every
@@ -40,18 +40,21 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::throttle;
 
 // ---- Module variables -----------------------------------------------------------
 
@@ -82,16 +85,7 @@ TokenRecord airspeed_var = {.id = tok::airspeed_kt};
 TokenRecord prop_lever_left_var = {.id = tok::prop_lever_left};
 TokenRecord prop_lever_right_var = {.id = tok::prop_lever_right};
 
-// ---- Element indices and lever values -------------------------------------------
-
-// Power lever images; the chain's comments name the others.
-constexpr uint32_t kRightLowerReverse = 5;
-constexpr uint32_t kLeftLowerReverse = 6;
-constexpr uint32_t kRightUpperReverse = 7;
-constexpr uint32_t kLeftUpperReverse = 8;
-constexpr uint32_t kRightForward = 9;
-constexpr uint32_t kLeftForward = 10;
-constexpr uint32_t kThrottleElementCount = 11;
+// ---- Lever values ---------------------------------------------------------------
 
 // Power levers.
 constexpr double kFullForward = 16384;
@@ -133,7 +127,7 @@ struct ThrottleSide {
   TokenRecord& prop_lever;  // prop_lever_left_var / right, 129 / 164
   double& prop_hold;
   uint8_t& prop_feather_state;
-  const uint8_t& oil_light_state;  // the annunciator's OIL LO PRESS light
+  const LightState& oil_light_state;  // the annunciator's OIL LO PRESS light
   KeyEventId prop_lever_event;
 
   uint8_t& condition_settle;
@@ -146,9 +140,9 @@ const ThrottleSide kSides[2] = {
      .reverse_active = reverse_active_left,
      .reverse_lockout_sent = reverse_lockout_sent_left,
      .power_lever_event = key::power_lever_left_set,
-     .forward_image = kLeftForward,
-     .upper_image = kLeftUpperReverse,
-     .lower_image = kLeftLowerReverse,
+     .forward_image = ids::power_lever_left_forward,
+     .upper_image = ids::power_lever_left_upper_reverse,
+     .lower_image = ids::power_lever_left_lower_reverse,
      .prop_lever = prop_lever_left_var,
      .prop_hold = prop_hold_left,
      .prop_feather_state = prop_feather_state_left,
@@ -161,9 +155,9 @@ const ThrottleSide kSides[2] = {
      .reverse_active = reverse_active_right,
      .reverse_lockout_sent = reverse_lockout_sent_right,
      .power_lever_event = key::power_lever_right_set,
-     .forward_image = kRightForward,
-     .upper_image = kRightUpperReverse,
-     .lower_image = kRightLowerReverse,
+     .forward_image = ids::power_lever_right_forward,
+     .upper_image = ids::power_lever_right_upper_reverse,
+     .lower_image = ids::power_lever_right_lower_reverse,
      .prop_lever = prop_lever_right_var,
      .prop_hold = prop_hold_right,
      .prop_feather_state = prop_feather_state_right,
@@ -198,12 +192,23 @@ double upper_reverse_value(double f) {
   return value;
 }
 
+// The lower reverse strip: its top fifth holds the lever one step below the
+// upper stage, its middle three fifths run the lever down the lower stage's
+// span, its bottom fifth holds it just short of full reverse.
+constexpr double kLowerStripTop = 0.2;
+constexpr double kLowerStripBottom = 0.8;
+constexpr double kPerThreeFifths = 1.6666666666666667;  // 1 / 0.6, as the nearest double
+constexpr double kLowerStageSpan = -2559;               // −2361 down to −4920
+constexpr double kLowerStageTop = kUpperStageEnd - 1;   // −2361
+constexpr double kLowerStripFloor = -4918;
+
 // −2361 to −4920 down the middle three fifths of the lower reverse strip;
 // the bottom fifth gives −4918.
 double lower_reverse_value(double f) {
-  if (f <= 0.2) return -2361;
-  if (f >= 0.8) return -4918;
-  return (f - 0.2) * 1.6666666666666667 * -2559 - 2360 - 1;
+  if (f <= kLowerStripTop) return kLowerStageTop;
+  if (f >= kLowerStripBottom) return kLowerStripFloor;
+  // Left to right as written: the span first, then the stage's top.
+  return (f - kLowerStripTop) * kPerThreeFifths * kLowerStageSpan + kUpperStageEnd - 1;
 }
 
 double limit_prop(double value) {
@@ -427,7 +432,7 @@ void propeller_pre_initialize() {
 // acknowledged: the lever is driven to feather until the simulator reads it
 // there.
 void feather_step(const ThrottleSide& side) {
-  if (side.oil_light_state == 0) {
+  if (side.oil_light_state == LightState::Off) {
     if (side.prop_feather_state > kPropNormal) {
       if (side.prop_lever.value != side.prop_hold) {
         post_key_event(side.prop_lever_event, key_value(side.prop_hold));
@@ -538,51 +543,62 @@ constexpr Element lever_y(int32_t bitmap, PixelPoint position, uint32_t draw_fla
 // clang-format off
 constinit ElementChain throttle_chain{&throttle_gauge, {
     // 0: quadrant
-    static_image(1090, kDrawLitImage),
+    {ids::quadrant, static_image(1090, kDrawLitImage)},
     // 1: right condition lever, out of the cut-off gate to the left
-    lever_xy(2026, {408, 220}, kShownLever,
-             axis(tok::condition_lever_right, -10.0, condition_gate),
-             axis(tok::condition_lever_right, -0.6, condition_position<1>)),
+    {ids::condition_lever_right, lever_xy(2026, {408, 220}, kShownLever,
+                                          axis(tok::condition_lever_right, -10.0, condition_gate),
+                                          axis(tok::condition_lever_right, -0.6, condition_position<1>))},
     // 2: left condition lever, out of the gate to the right
-    lever_xy(2020, {323, 220}, kShownLever,
-             axis(tok::condition_lever_left, 12.0, condition_gate),
-             axis(tok::condition_lever_left, -0.6, condition_position<0>)),
+    {ids::condition_lever_left, lever_xy(2020, {323, 220}, kShownLever,
+                                         axis(tok::condition_lever_left, 12.0, condition_gate),
+                                         axis(tok::condition_lever_left, -0.6, condition_position<0>))},
     // 3, 4: right and left propeller levers
-    lever_y(2014, {264, 232}, kShownLever, axis(tok::prop_lever_right, -0.012, prop_image<1>)),
-    lever_y(2008, {202, 232}, kShownLever, axis(tok::prop_lever_left, -0.012, prop_image<0>)),
+    {ids::prop_lever_right, lever_y(2014, {264, 232}, kShownLever, axis(tok::prop_lever_right, -0.012, prop_image<1>))},
+    {ids::prop_lever_left, lever_y(2008, {202, 232}, kShownLever, axis(tok::prop_lever_left, -0.012, prop_image<0>))},
     // 5, 6: right and left power levers, lower reverse stage
-    lever_y(2002, {113, 190}, kHiddenLever,
-            axis(tok::power_lever_right, -0.038, lower_reverse_image<1>)),
-    lever_y(1096, {24, 190}, kHiddenLever,
-            axis(tok::power_lever_left, -0.038, lower_reverse_image<0>)),
+    {ids::power_lever_right_lower_reverse, lever_y(2002, {113, 190}, kHiddenLever,
+                                                   axis(tok::power_lever_right, -0.038, lower_reverse_image<1>))},
+    {ids::power_lever_left_lower_reverse, lever_y(1096, {24, 190}, kHiddenLever,
+                                                  axis(tok::power_lever_left, -0.038, lower_reverse_image<0>))},
     // 7, 8: right and left power levers, upper reverse stage
-    lever_y(2002, {113, 225}, kHiddenLever,
-            axis(tok::power_lever_right, -0.01171, upper_reverse_image<1>)),
-    lever_y(1096, {24, 225}, kHiddenLever,
-            axis(tok::power_lever_left, -0.01171, upper_reverse_image<0>)),
+    {ids::power_lever_right_upper_reverse, lever_y(2002, {113, 225}, kHiddenLever,
+                                                   axis(tok::power_lever_right, -0.01171, upper_reverse_image<1>))},
+    {ids::power_lever_left_upper_reverse, lever_y(1096, {24, 225}, kHiddenLever,
+                                                  axis(tok::power_lever_left, -0.01171, upper_reverse_image<0>))},
     // 9, 10: right and left power levers, forward range
-    lever_y(2002, {113, 190}, kShownLever, axis(tok::power_lever_right, -0.0116, forward_image)),
-    lever_y(1096, {24, 190}, kShownLever, axis(tok::power_lever_left, -0.0116, forward_image)),
+    {ids::power_lever_right_forward, lever_y(2002, {113, 190}, kShownLever, axis(tok::power_lever_right, -0.0116, forward_image))},
+    {ids::power_lever_left_forward, lever_y(1096, {24, 190}, kShownLever, axis(tok::power_lever_left, -0.0116, forward_image))},
 }};
 // clang-format on
-static_assert(std::size(throttle_chain.elements) == kThrottleElementCount);
-static_assert(kLeftForward + 1 == kThrottleElementCount);
+static_assert(std::size(throttle_chain.elements) == ids::kCount);
+
+// Help string ids of the mouse areas: the quadrant, each strip of the power
+// and propeller levers, the reverse range and the condition levers.
+constexpr uint32_t kHelpThrottle = 0xab6d;
+constexpr uint32_t kHelpPowerLevers = 0x31a0;  // the middle strip: both levers
+constexpr uint32_t kHelpPowerLeverLeft = 0x31a1;
+constexpr uint32_t kHelpPowerLeverRight = 0x31a2;
+constexpr uint32_t kHelpReverseRange = 0xab6c;
+constexpr uint32_t kHelpPropLevers = 0x3198;
+constexpr uint32_t kHelpPropLeverLeft = 0x3199;
+constexpr uint32_t kHelpPropLeverRight = 0x319a;
+constexpr uint32_t kHelpConditionLevers = 0xad05;
 
 constexpr MouseRect kThrottleMouse[] = {
-    mouse_parent({0, 0, 0, 0}, 0xab6d),
+    mouse_parent({0, 0, 0, 0}, kHelpThrottle),
     mouse_parent({92, 0, 35, 243}),
-    mouse_help_tooltip(0x31a0),
+    mouse_help_tooltip(kHelpPowerLevers),
     mouse_child({0, 0, 35, 243}, kCursorHand, kMouseLeftDragging, both_power_forward),
     mouse_end_parent(),
     mouse_parent({24, 0, 67, 243}),
-    mouse_help_tooltip(0x31a1),
+    mouse_help_tooltip(kHelpPowerLeverLeft),
     mouse_child({0, 0, 67, 243}, kCursorUpArrow, kMouseLeftDragging, power_forward<0>),
     mouse_end_parent(),
     mouse_parent({128, 0, 66, 243}),
-    mouse_help_tooltip(0x31a2),
+    mouse_help_tooltip(kHelpPowerLeverRight),
     mouse_child({0, 0, 66, 243}, kCursorUpArrow, kMouseLeftDragging, power_forward<1>),
     mouse_end_parent(),
-    mouse_parent({24, 244, 170, 196}, 0xab6c),  // reverse range
+    mouse_parent({24, 244, 170, 196}, kHelpReverseRange),
     mouse_child({68, 0, 35, 67}, kCursorUpArrow, kMouseLeftDragging, both_power_upper_reverse),
     mouse_child({0, 0, 67, 67}, kCursorUpArrow, kMouseLeftDragging, power_upper_reverse<0>),
     mouse_child({104, 0, 66, 67}, kCursorUpArrow, kMouseLeftDragging, power_upper_reverse<1>),
@@ -591,18 +607,18 @@ constexpr MouseRect kThrottleMouse[] = {
     mouse_child({104, 68, 66, 128}, kCursorDownArrow, kMouseLeftDragging, power_lower_reverse<1>),
     mouse_end_parent(),
     mouse_parent({243, 0, 36, 370}),
-    mouse_help_tooltip(0x3198),
+    mouse_help_tooltip(kHelpPropLevers),
     mouse_child({0, 50, 36, 320}, kCursorHand, kMouseLeftDragging, both_prop_levers),
     mouse_end_parent(),
     mouse_parent({202, 0, 40, 370}),
-    mouse_help_tooltip(0x3199),
+    mouse_help_tooltip(kHelpPropLeverLeft),
     mouse_child({0, 50, 40, 320}, kCursorHand, kMouseLeftDragging, prop_lever_strip<0>),
     mouse_end_parent(),
     mouse_parent({280, 0, 41, 370}),
-    mouse_help_tooltip(0x319a),
+    mouse_help_tooltip(kHelpPropLeverRight),
     mouse_child({0, 50, 41, 320}, kCursorHand, kMouseLeftDragging, prop_lever_strip<1>),
     mouse_end_parent(),
-    mouse_parent({326, 120, 204, 315}, 0xad05),  // condition levers
+    mouse_parent({326, 120, 204, 315}, kHelpConditionLevers),
     mouse_child({0, 10, 71, 170}, kCursorHand, kMouseLeftDragging, condition_lever_strip<0>),
     mouse_child({74, 10, 71, 170}, kCursorHand, kMouseLeftDragging, condition_lever_strip<1>),
     mouse_end_parent(),

@@ -6,6 +6,9 @@ packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchm
           libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core
           libsndfile1-dev)
 packages+=(clang-format-14)  # the format check, scripts/check-format.sh
+# The second compiler: the sanitizer pass of scripts/test.sh builds with clang,
+# its AddressSanitizer and UndefinedBehaviorSanitizer runtimes in libclang-rt.
+packages+=(clang-14 libclang-rt-14-dev)
 # The live panel (panelhost serve) and its browser tests.
 packages+=(libboost-dev libpng-dev chromium)
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -2,9 +2,10 @@
 # Builds everything, checks the formatting of the sources and runs every test
 # (unit tests and scenario scripts), builds Release once (without running
 # it), then builds and runs the suite once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer. --quick skips the Release build and the
-# sanitizer pass; --long adds the soak run of the whole panel (a million
-# ticks) to the sanitizer pass.
+# UndefinedBehaviorSanitizer, built with clang so that every run checks the
+# tree with a second compiler too (its warnings are errors as well). --quick
+# skips the Release build and the sanitizer pass; --long adds the soak run of
+# the whole panel (a million ticks) to the sanitizer pass.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -25,7 +26,7 @@ fi
 
 if [ "${1:-}" != "--quick" ]; then
   BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF \
-    -DPANEL_LONG_TESTS=$long
+    -DPANEL_LONG_TESTS=$long -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j "$jobs" --output-on-failure --timeout 300
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/gauge_model.h"
+#include "host/panel/gauge_catalog.h"
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
 #include "host/render/render.h"
@@ -476,6 +477,26 @@ TEST(Resources, AMissingOrGarbageTableIsAnErrorNamingTheFile) {
 
 // A module file cut short fails to load like any other broken module, where
 // the system loader would fault on the missing pages.
+// Every gauge of the catalogue that names its elements has as many elements
+// as names, and every gauge the modules hold is in the catalogue.
+TEST(GaugeCatalog, ElementNamesCoverEachGaugesChain) {
+  Host host(paneltest::real_modules());
+  int named = 0;
+  for (std::string_view module : kModuleNames) {
+    for (panel::GaugeHeader* gauge : host.load_module(module).gauges()) {
+      SCOPED_TRACE(gauge->name);
+      const CatalogEntry* entry = catalog_find(gauge->name);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->module, module);
+      if (entry->elements.empty()) continue;
+      ++named;
+      EXPECT_EQ(host.place(std::string(module) + "!" + gauge->name).elements.size(),
+                entry->elements.size());
+    }
+  }
+  EXPECT_EQ(named, 31 + 3);
+}
+
 TEST(ModuleLoader, ATruncatedModuleFileDoesNotLoad) {
   const fs::path real = fs::path(PANEL_MODULES_DIR) / "Vintra_V2.so";
   // Where the loaded segments end; what follows (symbols, debugging data) the

@@ -90,6 +90,12 @@ TEST(Script, MalformedScriptsRunNothing) {
       {"drag \"Vintra L-RPM\" 1 2 3 4 4294967297",
        "line 2: steps must be a whole number from 1 to 1000000"},
       {"expect value \"Vintra L-RPM\" 2 1 0.1 5", "line 2: too many words"},
+      // Element names are the gauge's own.
+      {"expect hidden \"Vintra L-RPM\" neddle", "line 2: unknown element 'neddle' of Vintra L-RPM"},
+      {"expect shown \"Vintra L-RPM\" oil_lo_press_left_cover",
+       "line 2: unknown element 'oil_lo_press_left_cover' of Vintra L-RPM"},
+      {"expect value \"QMRT_KX4_STBY_AI\" needle 0",
+       "line 2: unknown element 'needle' of QMRT_KX4_STBY_AI"},
   };
   for (const auto& [line, message] : cases) {
     SCOPED_TRACE(line);
@@ -410,6 +416,24 @@ TEST(Script, TokensAndKeyEventsByName) {
     EXPECT_EQ(malformed.status, kScriptMalformed);
     EXPECT_NE(malformed.errors.find(message), std::string::npos) << malformed.errors;
   }
+}
+
+// Elements by name: a gauge's own names stand where an index may, and the
+// failure record still says the number (unknown names: MalformedScriptsRunNothing).
+TEST(Script, ElementsByName) {
+  Host host(paneltest::real_modules());
+  const Outcome outcome = run_script(host,
+                                     "gauge \"Vintra L-RPM\"\n"
+                                     "set prop_speed_left_rpm 1850.9\n"
+                                     "tick 2\n"
+                                     "expect value \"Vintra L-RPM\" needle 1850\n"
+                                     "expect text \"Vintra L-RPM\" readout \"1850\"\n"
+                                     "expect shown \"Vintra L-RPM\" dial_face\n"
+                                     "expect hidden \"Vintra L-RPM\" needle\n");
+  EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
+  ASSERT_FALSE(outcome.trace.empty());
+  EXPECT_EQ(outcome.trace.back()["line"], 7);
+  EXPECT_EQ(outcome.trace.back()["expected"], "Vintra L-RPM element 2 hidden");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // and short ways to read what the gauges did.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/sim_ids.h"
 #include "host/panel/panel_host.h"
 
 namespace paneltest {
@@ -16,6 +18,31 @@ inline panelhost::HostOptions real_modules(std::string root = PANEL_SOURCE_DIR "
 
 inline panelhost::HostOptions fixture_modules() {
   return {.modules_dir = PANEL_FIXTURE_DIR, .root_dir = PANEL_SOURCE_DIR "/tests/root"};
+}
+
+// Powered means exactly 1.0 on this token.
+inline constexpr uint32_t kPanelPower = sim::tok::panel_power;
+
+// from, from + by, ... while not past `to` (by `slack` at most: for steps
+// that do not land on `to` exactly).
+inline std::vector<double> steps(double from, double to, double by, double slack = 0) {
+  std::vector<double> out;
+  for (double v = from; by > 0 ? v <= to + slack : v >= to - slack; v += by) out.push_back(v);
+  return out;
+}
+
+inline std::vector<double> concat(std::vector<double> a, const std::vector<double>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The simulator temperature (°R) that the ITT gauge converts to `celsius` or
+// to the nearest value above it, so that comparisons at exactly `celsius`
+// hold.
+inline double rankine(double celsius) {
+  double v = (celsius + 273.15) / 0.5555556;
+  while (v * 0.5555556 - 273.15 < celsius) v = std::nextafter(v, 1e300);
+  return v;
 }
 
 struct Key {

@@ -82,6 +82,25 @@ TEST(TraceOrder, TheEndOfLampTestClickComesBeforeTheDoorWarningItPrecedes) {
 
 // The streamed lines are the records the JSON library writes, byte for byte,
 // for every kind of record and for texts that need escaping or are not UTF-8.
+// A writer made while another listens takes the host's listener slot for its
+// life, then gives it back: the first writer gets the records after it.
+TEST(TraceStream, ANestedWriterGivesTheListenerSlotBack) {
+  Host host(paneltest::real_modules());
+  host.place("Vintra annunciator");
+  std::ostringstream outer_out, inner_out;
+  TraceWriter outer(host, outer_out);
+  {
+    TraceWriter inner(host, inner_out);
+    EXPECT_EQ(host.listener(), &inner);
+    host.click(*host.find_gauge("Vintra annunciator"), 78, 30);  // TEST: a click sound
+  }
+  EXPECT_EQ(host.listener(), &outer);
+  EXPECT_NE(inner_out.str().find("\"type\":\"sound\""), std::string::npos);
+  outer_out.str("");
+  host.click(*host.find_gauge("Vintra annunciator"), 20, 30);  // DIM: a click sound
+  EXPECT_NE(outer_out.str().find("qmrt_rsw_cl2.wav"), std::string::npos) << outer_out.str();
+}
+
 TEST(TraceStream, StreamedRecordsReadAsTheJsonRecords) {
   const std::string dir = ::testing::TempDir() + "/trace_stream";
   std::filesystem::create_directories(dir + "/Sound");

@@ -23,11 +23,12 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
@@ -42,28 +43,27 @@ uint8_t lamp_test_counter = 40;
 // 1 = DIM selected: dim legends shown, toggle drawn in DIM.
 int32_t annunciator_dim = 0;
 
-// Light states of the warning and caution lights: 0 off, 1 new (waiting for
-// the service callback to raise master warning or caution), 2 acknowledged;
-// DOORWARN also uses 3 (lit by the door logic without raising anything). The
-// OIL LO PRESS states are the shared oil_light_state_left / right, which the
+// Light states of the warning and caution lights (LightState in
+// core/shared_panel_state.h; only DOORWARN is ever DoorLatched). The OIL LO
+// PRESS states are the shared oil_light_state_left / right, which the
 // throttle quadrant reads for automatic feathering.
-uint8_t fire_light_state_left = 0;
-uint8_t fire_light_state_right = 0;
-uint8_t doorwarn_light_state = 0;
-uint8_t torque_light_state_left = 0;
-uint8_t torque_light_state_right = 0;
-uint8_t lp_cock_light_state_left = 0;
-uint8_t lp_cock_light_state_right = 0;
-uint8_t fuel_press_light_state_left = 0;
-uint8_t fuel_press_light_state_right = 0;
-uint8_t ext_tank_light_state_left = 0;
-uint8_t ext_tank_light_state_right = 0;
-uint8_t ign_start_light_state_left = 0;
-uint8_t ign_start_light_state_right = 0;
-uint8_t gen_light_state_left = 0;
-uint8_t gen_light_state_right = 0;
-uint8_t pitot_light_state = 0;
-uint8_t batt_light_state = 0;
+LightState fire_light_state_left = LightState::Off;
+LightState fire_light_state_right = LightState::Off;
+LightState doorwarn_light_state = LightState::Off;
+LightState torque_light_state_left = LightState::Off;
+LightState torque_light_state_right = LightState::Off;
+LightState lp_cock_light_state_left = LightState::Off;
+LightState lp_cock_light_state_right = LightState::Off;
+LightState fuel_press_light_state_left = LightState::Off;
+LightState fuel_press_light_state_right = LightState::Off;
+LightState ext_tank_light_state_left = LightState::Off;
+LightState ext_tank_light_state_right = LightState::Off;
+LightState ign_start_light_state_left = LightState::Off;
+LightState ign_start_light_state_right = LightState::Off;
+LightState gen_light_state_left = LightState::Off;
+LightState gen_light_state_right = LightState::Off;
+LightState pitot_light_state = LightState::Off;
+LightState batt_light_state = LightState::Off;
 
 // Lights that take no part in master warning or caution: 1 = lit.
 uint8_t beta_flag_left = 0;
@@ -87,13 +87,13 @@ TokenRecord aileron_trim_var = {.id = tok::aileron_trim_rad};  // stepped down b
 // The lights of one engine (0 left, 1 right): their states and flags, and
 // the shared values other gauges publish for them.
 struct AnnunciatorSide {
-  uint8_t& fire_light_state;
-  uint8_t& oil_light_state;
-  uint8_t& torque_light_state;
-  uint8_t& lp_cock_light_state;
-  uint8_t& ext_tank_light_state;
-  uint8_t& ign_start_light_state;
-  uint8_t& gen_light_state;
+  LightState& fire_light_state;
+  LightState& oil_light_state;
+  LightState& torque_light_state;
+  LightState& lp_cock_light_state;
+  LightState& ext_tank_light_state;
+  LightState& ign_start_light_state;
+  LightState& gen_light_state;
   uint8_t& beta_flag;
   uint8_t& inertia_flag;
   const int32_t& fire_warning;     // the ITT gauge's
@@ -121,53 +121,46 @@ constexpr uint8_t kFuelPressDelay = 54;
 
 constexpr uint32_t kIconMode = 26;
 
-// Element indices.
-constexpr uint32_t kBrightLegends = 2;
-constexpr uint32_t kGenRhCover = 3;
-constexpr uint32_t kGenLhCover = 4;
-constexpr uint32_t kBattCover = 5;
-constexpr uint32_t kPitotCover = 6;
-constexpr uint32_t kIgnStartRhCover = 7;
-constexpr uint32_t kIgnStartLhCover = 8;
-constexpr uint32_t kExtTankRhCover = 9;
-constexpr uint32_t kExtTankLhCover = 10;
-constexpr uint32_t kFuelPressRhCover = 11;
-constexpr uint32_t kFuelPressLhCover = 12;
-constexpr uint32_t kLpCockRhCover = 13;
-constexpr uint32_t kLpCockLhCover = 14;
-constexpr uint32_t kTorqueRhCover = 15;
-constexpr uint32_t kTorqueLhCover = 16;
-constexpr uint32_t kOilRhCover = 17;
-constexpr uint32_t kOilLhCover = 18;
-constexpr uint32_t kFireRhCover = 19;
-constexpr uint32_t kFireLhCover = 20;
-constexpr uint32_t kBetaRhCover = 21;
-constexpr uint32_t kBetaLhCover = 22;
-constexpr uint32_t kDimToggle = 23;
-constexpr uint32_t kBattOvertempCover = 24;
-constexpr uint32_t kDoorwarnCover = 25;
-constexpr uint32_t kInertiaRhCover = 26;
-constexpr uint32_t kInertiaLhCover = 27;
-constexpr std::size_t kElementCount = 28;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::annunciator;
 
 // Every lens cover, in the order the lamp test walks them: 27 down to 24,
 // then 22 down to 3 (23 is the DIM toggle).
 constexpr uint32_t kAllCovers[] = {
-    kInertiaLhCover,   kInertiaRhCover, kDoorwarnCover,  kBattOvertempCover, kBetaLhCover,
-    kBetaRhCover,      kFireLhCover,    kFireRhCover,    kOilLhCover,        kOilRhCover,
-    kTorqueLhCover,    kTorqueRhCover,  kLpCockLhCover,  kLpCockRhCover,     kFuelPressLhCover,
-    kFuelPressRhCover, kExtTankLhCover, kExtTankRhCover, kIgnStartLhCover,   kIgnStartRhCover,
-    kPitotCover,       kBattCover,      kGenLhCover,     kGenRhCover,
+    ids::inertia_on_left_cover,
+    ids::inertia_on_right_cover,
+    ids::doorwarn_cover,
+    ids::batt_overtemp_cover,
+    ids::beta_left_cover,
+    ids::beta_right_cover,
+    ids::fire_left_cover,
+    ids::fire_right_cover,
+    ids::oil_lo_press_left_cover,
+    ids::oil_lo_press_right_cover,
+    ids::torque_left_cover,
+    ids::torque_right_cover,
+    ids::lp_cock_left_cover,
+    ids::lp_cock_right_cover,
+    ids::fuel_lo_press_left_cover,
+    ids::fuel_lo_press_right_cover,
+    ids::ext_tank_trans_left_cover,
+    ids::ext_tank_trans_right_cover,
+    ids::ign_start_left_cover,
+    ids::ign_start_right_cover,
+    ids::pitot_htr_cover,
+    ids::batt_cover,
+    ids::gen_left_cover,
+    ids::gen_right_cover,
 };
 static_assert(std::size(kAllCovers) == 24, "24 lights");
 
 // The red lights that raise master warning and the yellow ones that raise
 // master caution.
-uint8_t* const kWarningStates[] = {
+LightState* const kWarningStates[] = {
     &fire_light_state_left, &fire_light_state_right, &oil_light_state_left,
     &oil_light_state_right, &doorwarn_light_state,
 };
-uint8_t* const kCautionStates[] = {
+LightState* const kCautionStates[] = {
     &torque_light_state_left,     &torque_light_state_right,
     &lp_cock_light_state_left,    &lp_cock_light_state_right,
     &fuel_press_light_state_left, &fuel_press_light_state_right,
@@ -183,32 +176,43 @@ static_assert(std::size(kWarningStates) == 5 && std::size(kCautionStates) == 14,
 // BETA, INERTIA ON and BATT OVERTEMP follow other rules.
 struct StateCover {
   uint32_t cover;
-  const uint8_t* state;
+  const LightState* state;
 };
 constexpr StateCover kStateCovers[] = {
-    {kDoorwarnCover, &doorwarn_light_state},
-    {kOilLhCover, &oil_light_state_left},
-    {kOilRhCover, &oil_light_state_right},
-    {kTorqueLhCover, &torque_light_state_left},
-    {kTorqueRhCover, &torque_light_state_right},
-    {kLpCockLhCover, &lp_cock_light_state_left},
-    {kLpCockRhCover, &lp_cock_light_state_right},
-    {kFuelPressLhCover, &fuel_press_light_state_left},
-    {kFuelPressRhCover, &fuel_press_light_state_right},
-    {kExtTankLhCover, &ext_tank_light_state_left},
-    {kExtTankRhCover, &ext_tank_light_state_right},
-    {kIgnStartLhCover, &ign_start_light_state_left},
-    {kIgnStartRhCover, &ign_start_light_state_right},
-    {kGenLhCover, &gen_light_state_left},
-    {kGenRhCover, &gen_light_state_right},
-    {kPitotCover, &pitot_light_state},
-    {kBattCover, &batt_light_state},
+    {ids::doorwarn_cover, &doorwarn_light_state},
+    {ids::oil_lo_press_left_cover, &oil_light_state_left},
+    {ids::oil_lo_press_right_cover, &oil_light_state_right},
+    {ids::torque_left_cover, &torque_light_state_left},
+    {ids::torque_right_cover, &torque_light_state_right},
+    {ids::lp_cock_left_cover, &lp_cock_light_state_left},
+    {ids::lp_cock_right_cover, &lp_cock_light_state_right},
+    {ids::fuel_lo_press_left_cover, &fuel_press_light_state_left},
+    {ids::fuel_lo_press_right_cover, &fuel_press_light_state_right},
+    {ids::ext_tank_trans_left_cover, &ext_tank_light_state_left},
+    {ids::ext_tank_trans_right_cover, &ext_tank_light_state_right},
+    {ids::ign_start_left_cover, &ign_start_light_state_left},
+    {ids::ign_start_right_cover, &ign_start_light_state_right},
+    {ids::gen_left_cover, &gen_light_state_left},
+    {ids::gen_right_cover, &gen_light_state_right},
+    {ids::pitot_htr_cover, &pitot_light_state},
+    {ids::batt_cover, &batt_light_state},
 };
 static_assert(std::size(kStateCovers) == 17, "all but FIRE, BETA, INERTIA ON, BATT OVERTEMP");
 
 constexpr const char* kTestClick = "sound\\QMRT_Click3.wav";
 constexpr const char* kDimClick = "Sound\\qmrt_rsw_cl2.wav";
 constexpr const char* kSlewQuery = "(A:IS SLEW ACTIVE,bool)";
+
+// Conditions of the lights, on their tokens' own scales.
+constexpr double kTorqueLimitLbft = 1246;  // TORQUE: above
+constexpr double kLowOilPressure = 6000;   // OIL LO PRESS: below
+constexpr double kBetaBladeRad = 0.01745;  // BETA: blade angle below one degree
+// The door logic: the latch is sent above this airspeed (knots); the door
+// opens while its position is above kDoorOpenAbove, and is closed until it
+// reads below kDoorClosedBelow.
+constexpr double kDoorLatchAirspeedKt = 100;
+constexpr double kDoorOpenAbove = -0.052;
+constexpr double kDoorClosedBelow = -0.00175;
 
 // Flap positions (0 to 16383) that choose the flap command.
 constexpr double kFlapCommand1Limit = 4700;   // up to this: 1
@@ -223,19 +227,19 @@ void set_lit(Element* background, uint32_t cover, bool lit) {
 // new; an acknowledged light whose condition has gone goes off. A new light
 // whose condition has already gone stays new until the service callback
 // acknowledges it, and goes off at the evaluation after that.
-void evaluate_light(uint8_t& state, bool condition) {
-  if (condition && state == 0) {
-    state = 1;
-  } else if (!condition && state == 2) {
-    state = 0;
+void evaluate_light(LightState& state, bool condition) {
+  if (condition && state == LightState::Off) {
+    state = LightState::New;
+  } else if (!condition && state == LightState::Acknowledged) {
+    state = LightState::Off;
   }
 }
 
 double token_of(const Element& element) { return element.source.token.value; }
 
-bool torque_high(const Element& e) { return token_of(e) > 1246; }
+bool torque_high(const Element& e) { return token_of(e) > kTorqueLimitLbft; }
 bool lp_cock_shut(const Element& e) { return token_of(e) < 1.0; }
-bool oil_pressure_low(const Element& e) { return token_of(e) < 6000; }
+bool oil_pressure_low(const Element& e) { return token_of(e) < kLowOilPressure; }
 bool fuel_pressure_low(const Element& e) { return token_of(e) != 1.0; }
 bool reads_zero(const Element& e) { return token_of(e) == 0.0; }  // GEN, PITOT HTR, BATT
 
@@ -247,7 +251,7 @@ bool ignition_on(const Element& e, int32_t manual_ignition) {
 
 // Every light callback returns 0.0 (the cover's only image) and leaves its
 // light alone while the lamp test or the start-up hold runs.
-double update_light(uint8_t& state, bool condition) {
+double update_light(LightState& state, bool condition) {
   if (lamp_test_counter == 0) evaluate_light(state, condition);
   return 0.0;
 }
@@ -326,7 +330,7 @@ template <int S>
 double PANEL_CALL beta_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   const AnnunciatorSide& side = kSides[S];
-  side.beta_flag = token_of(*element) < 0.01745 && side.reverse_setting == 0.0 ? 1 : 0;
+  side.beta_flag = token_of(*element) < kBetaBladeRad && side.reverse_setting == 0.0 ? 1 : 0;
   return 0.0;
 }
 
@@ -350,23 +354,24 @@ uint8_t flap_command_for(double flap_position) {
 double PANEL_CALL doorwarn_update(Element* element) {
   if (lamp_test_counter != 0) return 0.0;
   TokenRecord& door = element->source.token;
-  uint8_t& state = doorwarn_light_state;
+  LightState& state = doorwarn_light_state;
   if (door.value == 1.0) {
-    if (state == 0) state = 1;
+    if (state == LightState::Off) state = LightState::New;
     lookup_var(&airspeed_var);
     execute_calculator_code(kSlewQuery, nullptr, &slew_active, nullptr);
-    if (airspeed_var.value > 100 && state != 3 && slew_active == 0) {
+    if (airspeed_var.value > kDoorLatchAirspeedKt && state != LightState::DoorLatched &&
+        slew_active == 0) {
       trigger_key_event(key::door_latch, 0);
-      state = 3;
+      state = LightState::DoorLatched;
     }
     lookup_var(&door_position_var);
-    if (door_position_var.value > -0.052) trigger_key_event(key::door_open, 0);
-  } else if (state == 2 || state == 3) {
+    if (door_position_var.value > kDoorOpenAbove) trigger_key_event(key::door_open, 0);
+  } else if (state == LightState::Acknowledged || state == LightState::DoorLatched) {
     lookup_var(&door_position_var);
-    if (door_position_var.value < -0.00175) {
+    if (door_position_var.value < kDoorClosedBelow) {
       trigger_key_event(key::door_closed, 0);
     } else {
-      state = 0;
+      state = LightState::Off;
     }
   }
   if (door.value != door.previous) {
@@ -381,15 +386,16 @@ double PANEL_CALL doorwarn_update(Element* element) {
 
 // Normal display: each cover by its own light.
 void show_lights(Element* background) {
-  for (const StateCover& light : kStateCovers) set_lit(background, light.cover, *light.state != 0);
-  set_lit(background, kInertiaLhCover, inertia_flag_left != 0);
-  set_lit(background, kInertiaRhCover, inertia_flag_right != 0);
-  show_element(background, kBattOvertempCover);  // lit only by the lamp test
-  set_lit(background, kBetaLhCover, beta_flag_left == 1);
-  set_lit(background, kBetaRhCover, beta_flag_right == 1);
+  for (const StateCover& light : kStateCovers)
+    set_lit(background, light.cover, *light.state != LightState::Off);
+  set_lit(background, ids::inertia_on_left_cover, inertia_flag_left != 0);
+  set_lit(background, ids::inertia_on_right_cover, inertia_flag_right != 0);
+  show_element(background, ids::batt_overtemp_cover);  // lit only by the lamp test
+  set_lit(background, ids::beta_left_cover, beta_flag_left == 1);
+  set_lit(background, ids::beta_right_cover, beta_flag_right == 1);
   // FIRE shows the ITT gauges' fire warnings themselves, not the light state.
-  set_lit(background, kFireLhCover, fire_warning_left > 0);
-  set_lit(background, kFireRhCover, fire_warning_right > 0);
+  set_lit(background, ids::fire_left_cover, fire_warning_left > 0);
+  set_lit(background, ids::fire_right_cover, fire_warning_right > 0);
 }
 
 // Raises the master light of a group when one of its lights is new and
@@ -397,18 +403,18 @@ void show_lights(Element* background) {
 // While a light stays acknowledged the master light keeps whatever value it
 // has, including the one the warning-light gauge gives it.
 template <std::size_t N>
-void update_master(uint8_t* const (&states)[N], int32_t& master_on, int32_t& latched) {
+void update_master(LightState* const (&states)[N], int32_t& master_on, int32_t& latched) {
   bool any_new = false;
   bool all_off = true;
-  for (const uint8_t* state : states) {
-    any_new = any_new || *state == 1;
-    all_off = all_off && *state == 0;
+  for (const LightState* state : states) {
+    any_new = any_new || *state == LightState::New;
+    all_off = all_off && *state == LightState::Off;
   }
   if (any_new) {
     master_on = 1;
     latched = 1;
-    for (uint8_t* state : states) {
-      if (*state == 1) *state = 2;
+    for (LightState* state : states) {
+      if (*state == LightState::New) *state = LightState::Acknowledged;
     }
   } else if (all_off && latched == 1) {
     master_on = 0;
@@ -455,8 +461,8 @@ void PANEL_CALL annunciator_service(GaugeHeader* gauge, uint32_t phase, uint32_t
   }
 
   // With DIM the bright legends are hidden, so the dim ones beneath show through.
-  show_element_if(background, kDimToggle, annunciator_dim == 1);
-  show_element_if(background, kBrightLegends, annunciator_dim != 1);
+  show_element_if(background, ids::dim_toggle, annunciator_dim == 1);
+  show_element_if(background, ids::legends_bright, annunciator_dim != 1);
 
   if (lamp_test_counter >= kLampTestFirst && lamp_test_counter <= kLampTestLast) {
     ++lamp_test_counter;
@@ -528,38 +534,37 @@ constexpr Element beta(int32_t bitmap, int32_t y, uint32_t token, UpdateCallback
 // clang-format off
 constinit ElementChain annunciator_chain{&annunciator_gauge, {
     // 0: panel with the BRT toggle, the TEST button and the lenses
-    static_image(1000, kDrawErase),
-    legends(1012, ElementKind::Static),                             // 1: legends, dimmed
-    legends(1006, ElementKind::Icon),                               // 2: legends, full brightness
-    lower(811, tok::generator_right, gen_update<1>),                       // 3: GEN RH
-    upper(811, tok::generator_left, gen_update<0>),                        // 4: GEN LH
-    lower(882, tok::battery, batt_update),                                // 5: BATT
-    upper(882, tok::pitot_heat, pitot_update),                            // 6: PITOT HTR 1
-    lower(740, tok::ignition_right, ign_start_update<1>),                   // 7: IGN START RH
-    upper(740, tok::ignition_left, ign_start_update<0>),                    // 8: IGN START LH
-    lower(669, 0, ext_tank_update<1>),                                      // 9: EXT.TANK TRANS RH
-    upper(669, 0, ext_tank_update<0>),                                      // 10: EXT.TANK TRANS LH
-    lower(598, tok::fuel_pressure_right, fuel_press_right_update),  // 11: FUEL LO PRESS RH
-    upper(598, tok::fuel_pressure_left, fuel_press_left_update),    // 12: FUEL LO PRESS LH
-    lower(527, tok::lp_cock_right, lp_cock_update<1>),                      // 13: LP COCK RH
-    upper(527, tok::lp_cock_left, lp_cock_update<0>),                       // 14: LP COCK LH
-    lower(456, tok::torque_right_lbft, torque_update<1>),                  // 15: TORQUE RH
-    upper(456, tok::torque_left_lbft, torque_update<0>),                   // 16: TORQUE LH
-    lower(314, tok::oil_pressure_right, oil_update<1>),                    // 17: OIL LO PRESS RH
-    upper(314, tok::oil_pressure_left, oil_update<0>),                     // 18: OIL LO PRESS LH
-    lower(243, 0, fire_update<1>),                                         // 19: FIRE RH
-    upper(243, 0, fire_update<0>),                                         // 20: FIRE LH
-    beta(1030, 32, tok::prop_blade_right_rad, beta_update<1>),             // 21: BETA RH
-    beta(1036, 3, tok::prop_blade_left_rad, beta_update<0>),               // 22: BETA LH
-    icon(1042, {14, 3}, kDrawImage | kDrawHidden, 0, nullptr),      // 23: DIM toggle (hidden)
-    lower(385, 0, nullptr),                                         // 24: BATT OVERTEMP
-    upper(385, tok::door_warning, doorwarn_update),                 // 25: DOORWARN
-    lower(953, tok::inertia_separator_right, inertia_update<1>),           // 26: INERTIA ON RH
-    upper(953, tok::inertia_separator_left, inertia_update<0>),            // 27: INERTIA ON LH
+    {ids::panel_face, static_image(1000, kDrawErase)},
+    {ids::legends_dim, legends(1012, ElementKind::Static)},  // 1: legends, dimmed
+    {ids::legends_bright, legends(1006, ElementKind::Icon)},  // 2: legends, full brightness
+    {ids::gen_right_cover, lower(811, tok::generator_right, gen_update<1>)},  // 3: GEN RH
+    {ids::gen_left_cover, upper(811, tok::generator_left, gen_update<0>)},  // 4: GEN LH
+    {ids::batt_cover, lower(882, tok::battery, batt_update)},  // 5: BATT
+    {ids::pitot_htr_cover, upper(882, tok::pitot_heat, pitot_update)},  // 6: PITOT HTR 1
+    {ids::ign_start_right_cover, lower(740, tok::ignition_right, ign_start_update<1>)},  // 7: IGN START RH
+    {ids::ign_start_left_cover, upper(740, tok::ignition_left, ign_start_update<0>)},  // 8: IGN START LH
+    {ids::ext_tank_trans_right_cover, lower(669, 0, ext_tank_update<1>)},  // 9: EXT.TANK TRANS RH
+    {ids::ext_tank_trans_left_cover, upper(669, 0, ext_tank_update<0>)},  // 10: EXT.TANK TRANS LH
+    {ids::fuel_lo_press_right_cover, lower(598, tok::fuel_pressure_right, fuel_press_right_update)},  // 11: FUEL LO PRESS RH
+    {ids::fuel_lo_press_left_cover, upper(598, tok::fuel_pressure_left, fuel_press_left_update)},  // 12: FUEL LO PRESS LH
+    {ids::lp_cock_right_cover, lower(527, tok::lp_cock_right, lp_cock_update<1>)},  // 13: LP COCK RH
+    {ids::lp_cock_left_cover, upper(527, tok::lp_cock_left, lp_cock_update<0>)},  // 14: LP COCK LH
+    {ids::torque_right_cover, lower(456, tok::torque_right_lbft, torque_update<1>)},  // 15: TORQUE RH
+    {ids::torque_left_cover, upper(456, tok::torque_left_lbft, torque_update<0>)},  // 16: TORQUE LH
+    {ids::oil_lo_press_right_cover, lower(314, tok::oil_pressure_right, oil_update<1>)},  // 17: OIL LO PRESS RH
+    {ids::oil_lo_press_left_cover, upper(314, tok::oil_pressure_left, oil_update<0>)},  // 18: OIL LO PRESS LH
+    {ids::fire_right_cover, lower(243, 0, fire_update<1>)},  // 19: FIRE RH
+    {ids::fire_left_cover, upper(243, 0, fire_update<0>)},  // 20: FIRE LH
+    {ids::beta_right_cover, beta(1030, 32, tok::prop_blade_right_rad, beta_update<1>)},  // 21: BETA RH
+    {ids::beta_left_cover, beta(1036, 3, tok::prop_blade_left_rad, beta_update<0>)},  // 22: BETA LH
+    {ids::dim_toggle, icon(1042, {14, 3}, kDrawImage | kDrawHidden, 0, nullptr)},  // 23: DIM toggle (hidden)
+    {ids::batt_overtemp_cover, lower(385, 0, nullptr)},  // 24: BATT OVERTEMP
+    {ids::doorwarn_cover, upper(385, tok::door_warning, doorwarn_update)},  // 25: DOORWARN
+    {ids::inertia_on_right_cover, lower(953, tok::inertia_separator_right, inertia_update<1>)},  // 26: INERTIA ON RH
+    {ids::inertia_on_left_cover, upper(953, tok::inertia_separator_left, inertia_update<0>)},  // 27: INERTIA ON LH
 }};
 // clang-format on
-static_assert(std::size(annunciator_chain.elements) == kElementCount &&
-              kInertiaLhCover == kElementCount - 1);
+static_assert(std::size(annunciator_chain.elements) == ids::kCount);
 
 constexpr MouseRect kAnnunciatorMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0xab0c),                                                    // gauge

@@ -5,24 +5,25 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::stall;
 
 // 1 = lamp lit.
 int32_t stall_light_on = 0;
 
 TokenRecord stall_condition_var = {.id = tok::stall_warning};  // non-zero while stalled
-
-constexpr uint32_t kLitLamp = 1;
 
 // Runs every tick, hidden or not: it is what decides whether the lamp shows.
 double PANEL_CALL stall_light_update(Element* element) {
@@ -37,24 +38,24 @@ double PANEL_CALL stall_light_update(Element* element) {
 
 void PANEL_CALL stall_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   if (phase != kPhasePreUpdate) return;
-  show_element_if(background_of(gauge), kLitLamp, stall_light_on != 0);
+  show_element_if(background_of(gauge), ids::lamp_lit, stall_light_on != 0);
 }
 
 constexpr FailureEntry kStallLampFailure[] = {{20, 2, 0}, {}};
 
 // clang-format off
 constinit ElementChain stall_chain{&stall_gauge, {
-    static_image(3040, kDrawImage),  // 0: unlit STALL lamp and bezel
-    {.kind = ElementKind::Icon,
-     .resource_id = 3046,
-     .position = {21, 28},
-     .failure = kStallLampFailure,
-     .draw_flags = kDrawBrightHidden,
-     .source = {.token = {.id = tok::electrics_on}, .update = stall_light_update},
-     .icon_mode = 2},  // 1: lit lamp face (hidden)
+    {ids::lamp_unlit, static_image(3040, kDrawImage)},  // 0: unlit STALL lamp and bezel
+    {ids::lamp_lit, {.kind = ElementKind::Icon,
+                     .resource_id = 3046,
+                     .position = {21, 28},
+                     .failure = kStallLampFailure,
+                     .draw_flags = kDrawBrightHidden,
+                     .source = {.token = {.id = tok::electrics_on}, .update = stall_light_update},
+                     .icon_mode = 2}},  // 1: lit lamp face (hidden)
 }};
 // clang-format on
-static_assert(std::size(stall_chain.elements) == kLitLamp + 1);
+static_assert(std::size(stall_chain.elements) == ids::kCount);
 
 constexpr MouseRect kStallMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0xab8e),  // tooltip over the whole gauge

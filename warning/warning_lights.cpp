@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/shared_panel_state.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 #include "warning/sound_engine.h"
 
 namespace vintra {
@@ -23,10 +24,8 @@ namespace {
 
 using namespace panel;
 using namespace sim;
-
-// Element indices.
-constexpr uint32_t kCautionLight = 1;
-constexpr uint32_t kWarningLight = 3;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::warning;
 
 constexpr uint16_t kToneSlot = 0;
 constexpr const char* kToneFile = "Sound\\1000Hz.wav";
@@ -79,8 +78,8 @@ void warning_update_2d(Element* background) {
   if (lamp_test_active != 0) {
     if (powered()) {
       stop_tone_if_playing();
-      show_element(background, kWarningLight);
-      show_element(background, kCautionLight);
+      show_element(background, ids::master_warning_lit);
+      show_element(background, ids::master_caution_lit);
     }
     return;
   }
@@ -91,39 +90,39 @@ void warning_update_2d(Element* background) {
     } else if (!powered() && sound_is_playing(kToneSlot) == 1) {
       sound_stop(kToneSlot, 0);
     }
-    flash_step(background, kWarningLight, master_warning_on, kWarningCycle, warning_lit);
+    flash_step(background, ids::master_warning_lit, master_warning_on, kWarningCycle, warning_lit);
   } else {
     stop_tone_if_playing();
-    hide_element(background, kWarningLight);
+    hide_element(background, ids::master_warning_lit);
     // A latched warning re-arms itself while the panel has no power, so an
     // acknowledgement does not survive a power loss.
     if (master_warning_latched == 1 && panel_power_var.value == 0.0) master_warning_on = 1;
   }
 
   if (master_caution_on > 0) {
-    flash_step(background, kCautionLight, master_caution_on, kCautionCycle, caution_lit);
+    flash_step(background, ids::master_caution_lit, master_caution_on, kCautionCycle, caution_lit);
   } else {
-    hide_element(background, kCautionLight);
+    hide_element(background, ids::master_caution_lit);
   }
 }
 
 void warning_update_vc(Element* background) {
   if (lamp_test_active != 0) {
     if (vc_lamp_test_enable == 1) {
-      show_element(background, kWarningLight);
-      show_element(background, kCautionLight);
+      show_element(background, ids::master_warning_lit);
+      show_element(background, ids::master_caution_lit);
     }
     return;
   }
   if (master_warning_on > 0) {
-    flash_step(background, kWarningLight, vc_warning_flash, kWarningCycle, warning_lit);
+    flash_step(background, ids::master_warning_lit, vc_warning_flash, kWarningCycle, warning_lit);
   } else {
-    hide_element(background, kWarningLight);
+    hide_element(background, ids::master_warning_lit);
   }
   if (master_caution_on > 0) {
-    flash_step(background, kCautionLight, vc_caution_flash, kCautionCycle, caution_lit);
+    flash_step(background, ids::master_caution_lit, vc_caution_flash, kCautionCycle, caution_lit);
   } else {
-    hide_element(background, kCautionLight);
+    hide_element(background, ids::master_caution_lit);
   }
 }
 
@@ -247,20 +246,21 @@ constexpr Element lamp(int32_t resource, PixelPoint position) {
 
 // clang-format off
 constinit ElementChain warning_chain{&warning_gauge, {
-    static_image(1048, kDrawImage),  // 0: housings
-    lamp(1060, {38, 87}),            // 1: MASTER CAUTION lit
+    {ids::housings, static_image(1048, kDrawImage)},  // 0: housings
+    {ids::master_caution_lit, lamp(1060, {38, 87})},  // 1: MASTER CAUTION lit
     // 2: never shown
-    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, light_off),
-    lamp(1054, {36, 15}),  // 3: MASTER WARNING lit
+    {ids::unused_lamp, icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, light_off)},
+    {ids::master_warning_lit, lamp(1054, {36, 15})},  // 3: MASTER WARNING lit
 }};
+static_assert(std::size(warning_chain.elements) == ids::kCount);
 constinit ElementChain warning_vc_chain{&warning_vc_gauge, {
-    static_image(1048, kDrawImage),
-    lamp(1060, {38, 87}),
-    icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, vc_lamp_test_reader),
-    lamp(1054, {36, 15}),
+    {ids::housings, static_image(1048, kDrawImage)},
+    {ids::master_caution_lit, lamp(1060, {38, 87})},
+    {ids::unused_lamp, icon(1054, {35, 16}, kUnusedIcon, kUnusedFailure, tok::electrics_on, vc_lamp_test_reader)},
+    {ids::master_warning_lit, lamp(1054, {36, 15})},
 }};
 // clang-format on
-static_assert(std::size(warning_chain.elements) == kWarningLight + 1);
+static_assert(std::size(warning_vc_chain.elements) == ids::kCount);
 
 }  // namespace
 

@@ -7,17 +7,20 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/numeric.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
-#include "modules/vintra_v2_gauges.h"
+#include "core/vintra_v2_gauges.h"
 
 namespace vintra {
 namespace {
 
 using namespace panel;
 using namespace sim;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::xml_sounds;
 
 constexpr std::size_t kWatchedCount = 15;
 
@@ -80,9 +83,10 @@ void PANEL_CALL xml_sounds_service(GaugeHeader*, uint32_t phase, uint32_t) {
 
 // clang-format off
 constinit ElementChain xml_sounds_chain{&xml_sounds_gauge, {
-    static_image(3020, kDrawTransparent),  // 0: single-pixel placeholder
+    {ids::placeholder, static_image(3020, kDrawTransparent)},  // 0: single-pixel placeholder
 }};
 // clang-format on
+static_assert(std::size(xml_sounds_chain.elements) == ids::kCount);
 
 constexpr MouseRect kXmlSoundsMouse[] = {
     mouse_parent({0, 0, 0, 0}, 0),

@@ -14,13 +14,18 @@
 #include <cstdint>
 #include <iterator>
 
+#include "core/element_ids.h"
 #include "core/module_frame.h"
-#include "modules/vintra_wiper_gauges.h"
+#include "core/vintra_wiper_gauges.h"
 
 namespace wiper {
 namespace {
 
 using namespace panel;
+// Element indices by name (core/element_ids.h).
+namespace ids = el::wiper;
+namespace switch_ids = el::wiper_switch;
+namespace knob_ids = el::wiper_speed_knob;
 
 // Update ticks per stroke, 10 to 25; written by the knob, read by the arm.
 double wiper_speed = 25.0;
@@ -56,11 +61,6 @@ constexpr double kBladePathX = 332;
 constexpr uint8_t kSwitchStop = 0;
 constexpr uint8_t kSwitchRun = 1;
 constexpr uint8_t kSwitchPark = 2;
-
-constexpr uint32_t kArmNeedle = 1;
-constexpr uint32_t kBlade = 2;
-constexpr uint32_t kLeverDown = 1;  // PARK
-constexpr uint32_t kLeverUp = 2;    // ON
 
 // ---- Motion ---------------------------------------------------------------------
 
@@ -176,16 +176,16 @@ void PANEL_CALL switch_service(GaugeHeader* gauge, uint32_t phase, uint32_t) {
   Element* background = background_of(gauge);
   switch (wiper_switch_position) {
     case kSwitchStop:
-      hide_element(background, kLeverDown);
-      hide_element(background, kLeverUp);
+      hide_element(background, switch_ids::lever_park);
+      hide_element(background, switch_ids::lever_on);
       break;
     case kSwitchRun:
-      hide_element(background, kLeverDown);
-      show_element(background, kLeverUp);
+      hide_element(background, switch_ids::lever_park);
+      show_element(background, switch_ids::lever_on);
       break;
     case kSwitchPark:
-      hide_element(background, kLeverUp);
-      show_element(background, kLeverDown);
+      hide_element(background, switch_ids::lever_on);
+      show_element(background, switch_ids::lever_park);
       break;
   }
 }
@@ -263,12 +263,12 @@ constexpr Element blade() {
 
 // clang-format off
 constinit ElementChain wiper_chain{&wiper_gauge, {
-    static_image(1000, kDrawImage),  // 0: windshield area, all black
-    arm_needle(),                    // 1: arm with its parallel rod
-    blade(),                         // 2: blade
+    {ids::windshield, static_image(1000, kDrawImage)},  // 0: windshield area, all black
+    {ids::arm, arm_needle()},  // 1: arm with its parallel rod
+    {ids::blade, blade()},  // 2: blade
 }};
 // clang-format on
-static_assert(std::size(wiper_chain.elements) == kBlade + 1 && kArmNeedle < kBlade);
+static_assert(std::size(wiper_chain.elements) == ids::kCount);
 
 constexpr MouseRect kWiperMouse[] = {
     mouse_parent({0, 0, 0, 0}),
@@ -286,12 +286,12 @@ constexpr Element lever(int32_t resource_id, PixelPoint position) {
 
 // clang-format off
 constinit ElementChain switch_chain{&wiper_switch_gauge, {
-    static_image(1024, kDrawTransparent),  // 0: switch face, lever in the middle (OFF)
-    lever(1036, {18, 47}),                 // 1: lever down (PARK)
-    lever(1030, {18, 12}),                 // 2: lever up (ON)
+    {switch_ids::switch_face, static_image(1024, kDrawTransparent)},  // 0: switch face, lever in the middle (OFF)
+    {switch_ids::lever_park, lever(1036, {18, 47})},  // 1: lever down (PARK)
+    {switch_ids::lever_on, lever(1030, {18, 12})},  // 2: lever up (ON)
 }};
 // clang-format on
-static_assert(std::size(switch_chain.elements) == 3 && kLeverDown == 1 && kLeverUp == 2);
+static_assert(std::size(switch_chain.elements) == switch_ids::kCount);
 
 constexpr MouseRect kSwitchMouse[] = {
     mouse_parent({0, 0, 0, 0}),
@@ -315,10 +315,11 @@ constexpr Element knob_pointer() {
 
 // clang-format off
 constinit ElementChain knob_chain{&speed_knob_gauge, {
-    static_image(2000, kDrawNightLit | kDrawTransparent),  // 0: knob face labelled WIPER SPEED
-    knob_pointer(),                                        // 1: knob pointer
+    {knob_ids::knob_face, static_image(2000, kDrawNightLit | kDrawTransparent)},  // 0: knob face labelled WIPER SPEED
+    {knob_ids::pointer, knob_pointer()},  // 1: knob pointer
 }};
 // clang-format on
+static_assert(std::size(knob_chain.elements) == knob_ids::kCount);
 
 constexpr MouseRect kKnobMouse[] = {
     mouse_parent({0, 0, 0, 0}),

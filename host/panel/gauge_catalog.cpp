@@ -5,44 +5,57 @@
 namespace panelhost {
 namespace {
 
+constexpr CatalogEntry entry(std::string_view module, std::string_view gauge) {
+  return {module, gauge, el::element_names(gauge)};
+}
+
 constexpr CatalogEntry kCatalog[] = {
-    {"Vintra_V2", "Vintra annunciator"},
-    {"Vintra_V2", "Vintra warning"},
-    {"Vintra_V2", "Vintra warning_vc"},
-    {"Vintra_V2", "Vintra L-RPM"},
-    {"Vintra_V2", "Vintra R-RPM"},
-    {"Vintra_V2", "Vintra L-ITT"},
-    {"Vintra_V2", "Vintra R-ITT"},
-    {"Vintra_V2", "Vintra L-NG"},
-    {"Vintra_V2", "Vintra R-NG"},
-    {"Vintra_V2", "Vintra Throttle"},
-    {"Vintra_V2", "Vintra Fuel Panel_vc"},
-    {"Vintra_V2", "Vintra Fuel Panel"},
-    {"Vintra_V2", "Vintra Starter Panel"},
-    {"Vintra_V2", "Vintra L-FF"},
-    {"Vintra_V2", "Vintra R-FF"},
-    {"Vintra_V2", "Vintra L-Torque"},
-    {"Vintra_V2", "Vintra R-Torque"},
-    {"Vintra_V2", "Vintra Flapswitch"},
-    {"Vintra_V2", "Vintra Flap Position Indicator"},
-    {"Vintra_V2", "Vintra Toebrakes"},
-    {"Vintra_V2", "Vintra XML sounds"},
-    {"Vintra_V2", "Vintra stall"},
-    {"Vintra_V2", "Vintra L_Fuelquantity"},
-    {"Vintra_V2", "Vintra R_Fuelquantity"},
-    {"Vintra_V2", "Vintra L_Fuelquantity_VC"},
-    {"Vintra_V2", "Vintra R_Fuelquantity_VC"},
-    {"Vintra_V2", "Aileron Trim"},
-    {"Vintra_V2", "Fueltotalizer Master"},
-    {"Vintra_V2", "Fueltotalizer Slave"},
-    {"Vintra_V2", "ICS Control Panel"},
-    {"Vintra_V2", "Speed Card"},
-    {"Vintra.wiper", "Vintra wiper"},
-    {"Vintra.wiper", "Vintra wiper switch"},
-    {"Vintra.wiper", "Vintra wiper speed knob"},
-    {"QMRT_KX4_STBY_AI", "QMRT_KX4_STBY_AI"},
+    entry("Vintra_V2", "Vintra annunciator"),
+    entry("Vintra_V2", "Vintra warning"),
+    entry("Vintra_V2", "Vintra warning_vc"),
+    entry("Vintra_V2", "Vintra L-RPM"),
+    entry("Vintra_V2", "Vintra R-RPM"),
+    entry("Vintra_V2", "Vintra L-ITT"),
+    entry("Vintra_V2", "Vintra R-ITT"),
+    entry("Vintra_V2", "Vintra L-NG"),
+    entry("Vintra_V2", "Vintra R-NG"),
+    entry("Vintra_V2", "Vintra Throttle"),
+    entry("Vintra_V2", "Vintra Fuel Panel_vc"),
+    entry("Vintra_V2", "Vintra Fuel Panel"),
+    entry("Vintra_V2", "Vintra Starter Panel"),
+    entry("Vintra_V2", "Vintra L-FF"),
+    entry("Vintra_V2", "Vintra R-FF"),
+    entry("Vintra_V2", "Vintra L-Torque"),
+    entry("Vintra_V2", "Vintra R-Torque"),
+    entry("Vintra_V2", "Vintra Flapswitch"),
+    entry("Vintra_V2", "Vintra Flap Position Indicator"),
+    entry("Vintra_V2", "Vintra Toebrakes"),
+    entry("Vintra_V2", "Vintra XML sounds"),
+    entry("Vintra_V2", "Vintra stall"),
+    entry("Vintra_V2", "Vintra L_Fuelquantity"),
+    entry("Vintra_V2", "Vintra R_Fuelquantity"),
+    entry("Vintra_V2", "Vintra L_Fuelquantity_VC"),
+    entry("Vintra_V2", "Vintra R_Fuelquantity_VC"),
+    entry("Vintra_V2", "Aileron Trim"),
+    entry("Vintra_V2", "Fueltotalizer Master"),
+    entry("Vintra_V2", "Fueltotalizer Slave"),
+    entry("Vintra_V2", "ICS Control Panel"),
+    entry("Vintra_V2", "Speed Card"),
+    entry("Vintra.wiper", "Vintra wiper"),
+    entry("Vintra.wiper", "Vintra wiper switch"),
+    entry("Vintra.wiper", "Vintra wiper speed knob"),
+    entry("QMRT_KX4_STBY_AI", "QMRT_KX4_STBY_AI"),
 };
 static_assert(std::size(kCatalog) == 31 + 3 + 1);
+
+// The gauges of the main and wiper modules name their elements.
+constexpr bool main_and_wiper_named() {
+  for (const CatalogEntry& e : kCatalog) {
+    if (e.module != "QMRT_KX4_STBY_AI" && e.elements.empty()) return false;
+  }
+  return true;
+}
+static_assert(main_and_wiper_named());
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/panel/bmp_picture.h"
+#include "host/panel/gauge_catalog.h"
 #include "host/panel/text_file.h"
 
 namespace panelhost {
@@ -59,13 +60,13 @@ bool is_name(const std::string& text) {
 // "MODULE!GAUGE, x, y[, width[, height]]"
 bool parse_gauge(const std::string& value, PanelGaugeEntry& entry, std::string& why) {
   const std::vector<std::string> fields = split_fields(value);
-  const auto bang = fields[0].find('!');
-  if (bang == std::string::npos || bang == 0 || bang + 1 == fields[0].size()) {
+  const GaugeReference reference = parse_gauge_reference(fields[0]);
+  if (reference.module.empty() || reference.name.empty()) {
     why = "a gauge is named MODULE!GAUGE";
     return false;
   }
-  entry.module = fields[0].substr(0, bang);
-  entry.gauge = fields[0].substr(bang + 1);
+  entry.module = reference.module;
+  entry.gauge = reference.name;
   if (fields.size() < 3 || fields.size() > 5) {
     why = "a gauge line gives MODULE!GAUGE, x, y and optionally width and height";
     return false;

@@ -123,12 +123,7 @@ LoadedModule& Host::load_module(std::string_view name) {
 // ---- Gauges -------------------------------------------------------------------
 
 PlacedGauge* Host::find_gauge(std::string_view reference) {
-  std::string_view module;
-  std::string_view name = reference;
-  if (auto bang = reference.find('!'); bang != std::string_view::npos) {
-    module = reference.substr(0, bang);
-    name = reference.substr(bang + 1);
-  }
+  const auto [module, name] = parse_gauge_reference(reference);
   for (const auto& gauge : gauges_) {
     if (gauge->name == name && (module.empty() || gauge->module->name() == module)) {
       return gauge.get();
@@ -138,12 +133,7 @@ PlacedGauge* Host::find_gauge(std::string_view reference) {
 }
 
 PlacedGauge& Host::place(std::string_view reference, Placement placement) {
-  std::string_view module_name;
-  std::string_view name = reference;
-  if (auto bang = reference.find('!'); bang != std::string_view::npos) {
-    module_name = reference.substr(0, bang);
-    name = reference.substr(bang + 1);
-  }
+  const auto [module_name, name] = parse_gauge_reference(reference);
   if (find_gauge(reference) != nullptr)
     throw HostError("gauge already placed: " + std::string(reference));
 

@@ -22,6 +22,7 @@
 #include "host/panel/module_loader.h"
 #include "host/panel/mouse.h"
 #include "host/panel/resources.h"
+#include "host/panel/trace_records.h"
 #include "host/sim/model/aircraft_model.h"
 #include "host/sim/sim_state.h"
 
@@ -40,53 +41,6 @@ struct HostOptions {
   // Where the host warns of what the panel cannot do for the pilot, such as
   // a stored file it could not write; null for nowhere.
   std::ostream* errors = &std::cerr;
-};
-
-struct SoundRecord {
-  std::string_view name;                  // as the gauge gave it
-  std::optional<std::string_view> found;  // the file it resolved to, if any
-  int gauge;                              // placed gauge that played it, -1 when none
-  uint64_t tick;
-};
-
-struct FileRecord {
-  std::string path;  // as the gauge gave it
-  std::string text;
-  bool ok;  // whether the write succeeded
-  int gauge;
-  uint64_t tick;
-};
-
-// A sound buffer started or stopped.
-struct ToneRecord {
-  uint32_t buffer;
-  bool play;  // false: stop
-  bool loop;
-  uint32_t position;  // play position in bytes
-  int gauge;
-  uint64_t tick;
-};
-
-// Everything the modules did, in the order they did it: one sequence of key
-// events, click sounds, stored-file writes and tone starts and stops. Each
-// entry names its record by kind and position in that kind's log; its own
-// position in the sequence is its sequence number.
-enum class RecordKind : uint8_t { Key, Sound, File, Tone };
-
-struct SequenceEntry {
-  RecordKind kind;
-  std::size_t index;  // position in the kind's log
-  bool operator==(const SequenceEntry&) const = default;
-};
-
-// Told of every record as it is made (a trace written as it happens); it
-// must not call into module code.
-class RecordListener {
- public:
-  virtual void recorded(std::size_t sequence) = 0;
-
- protected:
-  ~RecordListener() = default;
 };
 
 // Where the time of one tick went, steady-clock nanoseconds: each placed
@@ -173,6 +127,13 @@ struct FrameCallRecord {
   bool operator==(const FrameCallRecord&) const = default;
 };
 
+// The substitute panel system. Hosts are not independent of each other: the
+// modules' state, the platform layer's sinks (sounds, stored files, tones)
+// and its root folder are process-wide, so one host works the panel at a
+// time, on one thread. A second host may be made while one lives (tests
+// do), but it takes those over when it loads its modules, and the one
+// destroyed last leaves them unset; the service table finds the host whose
+// call into module code is running through a plain static (active()).
 class Host {
   // Marks a call into module code: which host serves it and on behalf of
   // which placed gauge, so key events and sounds are attributed to their
@@ -273,7 +234,8 @@ class Host {
   const RecordLog<FileRecord>& files() const { return files_; }
   const RecordLog<ToneRecord>& tones() const { return tones_; }
   const RecordLog<SequenceEntry>& sequence() const { return sequence_; }
-  // One listener at a time (the trace writer); null for none.
+  // One listener at a time (the trace writer); null for none. ListenerScope
+  // holds the slot for a scope and gives it back.
   void set_listener(RecordListener* listener) { listener_ = listener; }
   RecordListener* listener() const { return listener_; }
   void set_model_enabled(bool on) { model_enabled_ = on; }
@@ -317,8 +279,11 @@ class Host {
  private:
   // The service table's slots carry no context, so the host whose call into
   // module code is running is found here. Set only for the length of such a
-  // call (CallScope).
-  static constinit inline thread_local Host* active_host_ = nullptr;
+  // call (CallScope). A plain static, not thread_local: hosts run on one
+  // thread (see the class comment), and the Windows build would reach a
+  // thread_local through emulated thread-local storage, a library call at
+  // every service call of every gauge.
+  static constinit inline Host* active_host_ = nullptr;
 
   void run_tick(TickTimes* times);
   void install_elements(PlacedGauge& gauge);
@@ -380,6 +345,27 @@ class Host {
   bool model_enabled_ = true;
   int current_gauge_ = -1;
   bool current_oldest_ = false;
+};
+
+// Holds the host's one listener slot while it lives, then gives it back to
+// the listener it found there. Scopes nest: the last one made ends first.
+class ListenerScope {
+ public:
+  ListenerScope(Host& host, RecordListener* listener)
+      : host_(host), listener_(listener), previous_(host.listener()) {
+    host.set_listener(listener);
+  }
+  // A listener that took the slot since is left in it.
+  ~ListenerScope() {
+    if (host_.listener() == listener_) host_.set_listener(previous_);
+  }
+  ListenerScope(const ListenerScope&) = delete;
+  ListenerScope& operator=(const ListenerScope&) = delete;
+
+ private:
+  Host& host_;
+  RecordListener* listener_;
+  RecordListener* previous_;
 };
 
 // Made for every gauge in every tick, so kept inline.

@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <numbers>
 
+#include "core/element_geometry.h"
 #include "core/numeric.h"
-#include "host/render/render_geometry.h"
 
 namespace panelhost {
 
@@ -417,7 +417,7 @@ void draw_static(const Context& c, const Element& e, const Image& image) {
 
 void draw_needle(const Context& c, const ElementState& s, const Image& image) {
   const Element& e = *s.element;
-  const Affine t = needle_transform(e, finite_or_zero(s.value));
+  const panel::Affine t = needle_transform(e, finite_or_zero(s.value));
   cairo_t* cr = c.cr;
   const bool smooth = has(e, panel::kDrawSmooth);
   const Image& bitmap = has(e, panel::kDrawTransparent) ? image : c.bitmaps.opaque(image);

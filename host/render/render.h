@@ -13,7 +13,7 @@
 // How each kind is drawn:
 // - static image: at its position.
 // - needle: its bitmap's pivot on its position, turned to the angle its
-//   nonlinearity table gives for the value (host/render_geometry.h), or to
+//   nonlinearity table gives for the value (core/element_geometry.h), or to
 //   the value in degrees where it has no table.
 // - string: its box filled with the background colour and the text centred
 //   in the foreground colour, the font height taken from the box; "Quartz"

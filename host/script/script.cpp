@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "core/sim_ids.h"
@@ -12,16 +11,6 @@
 #include "host/sim/model/model_settings.h"
 
 namespace panelhost {
-namespace {
-
-std::string describe_number(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.10g", value);
-  return buffer;
-}
-
-}  // namespace
-
 // One overload a command kind; each returns kScriptPassed to go on, or the
 // status that ends the script with a message in `error`.
 struct CommandExecutor {

@@ -46,6 +46,10 @@ bool parse_script_line(const ScriptLine& line, ScriptCommand& command, std::stri
 // (or saying that the script could not be read).
 bool parse_script(std::istream& in, std::vector<ScriptCommand>& commands, std::string& error);
 
+// A number as expectations and their failure records write it: ten
+// significant digits.
+std::string describe_number(double value);
+
 // Draws the pictures that `render` lines ask for. The renderer provides one
 // (host/render/); a host built without it has none, and a `render` line there
 // stops the script with an error.

@@ -126,8 +126,9 @@ struct ExpectCommand {
   ValueAxis axis = ValueAxis::Value;
   double expected = 0;  // ExpectKind::Value
   double tolerance = 1e-9;
-  // What a failure record says was expected, in the script's own words, and
-  // what it says when the gauge has no such element.
+  // What a failure record says was expected, in the script's own words (an
+  // element by its number, however the script named it), and what it says
+  // when the gauge has no such element.
   std::string description;
   std::string missing_element;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/element_ids.h"
 #include "core/sim_ids.h"
 #include "host/script/script.h"
 #include "host/sim/model/model_settings.h"
@@ -71,12 +72,6 @@ bool parse_key_event(const ScriptWord& word, uint32_t& out) {
 
 bool is_word(const ScriptWord& word, std::string_view text) {
   return !word.quoted && word.text == text;
-}
-
-std::string describe_number(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.10g", value);
-  return buffer;
 }
 
 const std::string kCoordinates = "coordinates must be whole pixels";
@@ -238,11 +233,24 @@ std::string parse_print(const Words& w, CommandBody& out) {
   return "";
 }
 
-// `expect hidden|shown|text|value "GAUGE" I ...`: the gauge and element.
+// An element word of a gauge: its index, or its name in core/element_ids.h.
+bool parse_element_index(const ScriptWord& gauge, const ScriptWord& word, uint32_t& out) {
+  if (const auto index = el::element_index(gauge.text, word.text)) {
+    out = *index;
+    return true;
+  }
+  return parse_integer(word.text, out);
+}
+
+// `expect hidden|shown|text|value "GAUGE" I ...`: the gauge and element. The
+// element's number stands in the description, whichever way it was written.
 std::string parse_element(const Words& w, ExpectCommand& c) {
-  if (!parse_integer(w[3].text, c.index)) return "element index must be a whole number";
+  if (!parse_element_index(w[2], w[3], c.index)) {
+    return is_name(w[3].text) ? "unknown element '" + w[3].text + "' of " + w[2].text
+                              : "element index must be a whole number";
+  }
   c.gauge = w[2].text;
-  c.missing_element = w[2].text + " element " + w[3].text + " " + w[1].text;
+  c.missing_element = w[2].text + " element " + std::to_string(c.index) + " " + w[1].text;
   return "";
 }
 
@@ -304,8 +312,8 @@ std::string expect_value(const Words& w, ExpectCommand& c) {
   if (at >= n || !parse_number(w[at].text, c.expected)) return "expected value must be a number";
   if (at + 1 < n && !parse_number(w[at + 1].text, c.tolerance)) return "tolerance must be a number";
   if (at + 2 < n) return "too many words";
-  c.description =
-      w[2].text + " element " + w[3].text + axis + " value " + describe_number(c.expected);
+  c.description = w[2].text + " element " + std::to_string(c.index) + axis + " value " +
+                  describe_number(c.expected);
   return "";
 }
 
@@ -314,7 +322,7 @@ std::string expect_text(const Words& w, ExpectCommand& c) {
   if (std::string why = parse_element(w, c); !why.empty()) return why;
   c.kind = ExpectKind::Text;
   c.text = w[4].text;
-  c.description = w[2].text + " element " + w[3].text + " text " + w[4].text;
+  c.description = w[2].text + " element " + std::to_string(c.index) + " text " + w[4].text;
   return "";
 }
 
@@ -403,6 +411,12 @@ const CommandSpec* find_command(std::string_view name) {
 }
 
 }  // namespace
+
+std::string describe_number(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return buffer;
+}
 
 bool split_script(std::istream& in, std::vector<ScriptLine>& lines, std::string& error) {
   std::string text;

@@ -282,13 +282,7 @@ class LineWriter {
 }  // namespace
 
 TraceWriter::TraceWriter(Host& host, std::ostream& out)
-    : host_(host), out_(out), next_(host.sequence().first()) {
-  host_.set_listener(this);
-}
-
-TraceWriter::~TraceWriter() {
-  if (host_.listener() == this) host_.set_listener(nullptr);
-}
+    : host_(host), out_(out), next_(host.sequence().first()), listening_(host, this) {}
 
 void TraceWriter::recorded(std::size_t) { flush_events(); }
 

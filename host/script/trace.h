@@ -42,14 +42,14 @@ std::string utf8_from_windows1252(std::string_view text);
 // The record of one entry of the host's sequence, which must still hold it.
 Json sequence_record(const Host& host, std::size_t sequence);
 
-// Writes records to a stream, one a line. The host's key events, sounds,
-// stored-file writes and tones are written as they happen, in the order the
-// modules made them, without allocating (the writer listens to the host for
-// as long as it lives).
+// Writes records to a stream, one a line (the format: host/panel/trace_records.h).
+// The host's key events, sounds, stored-file writes and tones are written as
+// they happen, in the order the modules made them, without allocating (the
+// writer listens to the host for as long as it lives, and gives the slot back
+// to the listener it found there).
 class TraceWriter : public RecordListener {
  public:
   TraceWriter(Host& host, std::ostream& out);
-  ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
@@ -69,6 +69,7 @@ class TraceWriter : public RecordListener {
   Host& host_;
   std::ostream& out_;
   std::size_t next_ = 0;  // sequence number of the next record to write
+  ListenerScope listening_;
 };
 
 }  // namespace panelhost

@@ -14,23 +14,13 @@
 namespace {
 
 using namespace panelhost;
+using paneltest::concat;
+using paneltest::kPanelPower;
+using paneltest::steps;
 using ::testing::DoubleNear;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::Pointwise;
-
-constexpr uint32_t kPanelPower = 769;
-
-std::vector<double> steps(double from, double to, double by) {
-  std::vector<double> out;
-  for (double v = from; by > 0 ? v <= to : v >= to; v += by) out.push_back(v);
-  return out;
-}
-
-std::vector<double> concat(std::vector<double> a, const std::vector<double>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // Readings of element 1 of `gauge` over `ticks` ticks.
 std::vector<double> run(Host& host, const char* gauge, int ticks) {

@@ -13,6 +13,9 @@
 namespace {
 
 using namespace panelhost;
+using paneltest::concat;
+using paneltest::kPanelPower;
+using paneltest::steps;
 using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 using ::testing::Pointwise;
@@ -30,19 +33,6 @@ void PrintTo(const Side& side, std::ostream* out) { *out << side.gauge; }
 
 const Side kLeft{"Vintra L-NG", "Left Ng Indicator (", 624, 130, 65919, "Vintra L-ITT"};
 const Side kRight{"Vintra R-NG", "Right Ng Indicator (", 643, 165, 65920, "Vintra R-ITT"};
-
-constexpr uint32_t kPanelPower = 769;
-
-std::vector<double> steps(double from, double to, double by) {
-  std::vector<double> out;
-  for (double v = from; by > 0 ? v <= to : v >= to; v += by) out.push_back(v);
-  return out;
-}
-
-std::vector<double> concat(std::vector<double> a, const std::vector<double>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 class NgTest : public ::testing::TestWithParam<Side> {
  protected:

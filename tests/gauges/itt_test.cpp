@@ -15,6 +15,9 @@
 namespace {
 
 using namespace panelhost;
+using paneltest::concat;
+using paneltest::kPanelPower;
+using paneltest::rankine;
 using ::testing::DoubleNear;
 using ::testing::ElementsAre;
 using ::testing::Pointwise;
@@ -41,25 +44,9 @@ const Side kLeft{
 const Side kRight{
     "Vintra R-ITT", "Right ITT Indicator (", 650, 643, 165, 163, 166, 573, 658, 574, 66314, 19};
 
-constexpr uint32_t kPanelPower = 769;
-
-// The simulator temperature that the gauge converts to `celsius` or to the
-// nearest value above it, so that comparisons at exactly `celsius` hold.
-double rankine(double celsius) {
-  double v = (celsius + 273.15) / 0.5555556;
-  while (v * 0.5555556 - 273.15 < celsius) v = std::nextafter(v, 1e300);
-  return v;
-}
-
+// Steps of ITT readings that need not land on their end exactly.
 std::vector<double> steps(double from, double to, double by) {
-  std::vector<double> out;
-  for (double v = from; by > 0 ? v <= to + 1e-9 : v >= to - 1e-9; v += by) out.push_back(v);
-  return out;
-}
-
-std::vector<double> concat(std::vector<double> a, const std::vector<double>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  return paneltest::steps(from, to, by, 1e-9);
 }
 
 class IttTest : public ::testing::TestWithParam<Side> {

@@ -15,6 +15,8 @@
 namespace {
 
 using namespace panelhost;
+using paneltest::concat;
+using paneltest::steps;
 
 struct Side {
   const char* gauge;
@@ -69,17 +71,6 @@ class RpmTest : public ::testing::TestWithParam<Side> {
 
   Host host_;
 };
-
-std::vector<double> steps(double from, double to, double by) {
-  std::vector<double> out;
-  for (double v = from; by > 0 ? v <= to : v >= to; v += by) out.push_back(v);
-  return out;
-}
-
-std::vector<double> concat(std::vector<double> a, const std::vector<double>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 TEST_P(RpmTest, ReadsTheSimulatorAtOrAbove400AndTruncates) {
   EXPECT_EQ(run(1850.9, 0, 0, 1), std::vector<double>{1850});

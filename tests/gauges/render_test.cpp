@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "art/dial_scales.h"
+#include "core/element_geometry.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/render/render.h"
-#include "host/render/render_geometry.h"
 #include "host/script/script.h"
 #include "support.h"
 
@@ -140,7 +140,7 @@ TEST(NeedleGeometry, PointsAtEveryTableEntry) {
       const double dx = entry.point.x - needle.position.x;
       const double dy = entry.point.y - needle.position.y;
       const double length = std::hypot(dx, dy);
-      const Affine t = needle_transform(needle, entry.value);
+      const panel::Affine t = needle_transform(needle, entry.value);
       const double ax = needle.pivot.x + 0.5 + length;
       const double ay = needle.pivot.y + 0.5;
       EXPECT_NEAR(t.map_x(ax, ay), entry.point.x + 0.5, 1.0) << s.face_id << " at " << entry.value;

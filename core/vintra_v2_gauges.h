@@ -1,5 +1,6 @@
 // Gauge records of the main module, in its gauge-list order. Each is defined
-// in its family's source file.
+// in its family's source file; modules/vintra_v2.cpp lists them. Here, below
+// both, so that the families need not reach up into the module definition.
 #pragma once
 
 #include "core/gauge_model.h"

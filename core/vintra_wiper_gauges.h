@@ -1,4 +1,5 @@
-// Gauge records of the wiper module, in its gauge-list order.
+// Gauge records of the wiper module, in its gauge-list order, defined in
+// wiper/wiper.cpp and listed by modules/vintra_wiper.cpp.
 #pragma once
 
 #include "core/gauge_model.h"

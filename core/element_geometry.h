@@ -1,8 +1,9 @@
-// Where the renderer puts turned and moving images, as plain arithmetic on
-// the element records: needle angles from nonlinearity tables, the transform
-// that places a needle's bitmap, and a moving image's strip offset. The art
-// generator places dial marks with the same functions, so a needle drawn at
-// a value points at the figure the face prints for it.
+// Where turned and moving images go, as plain arithmetic on the element
+// records: needle angles from nonlinearity tables, the transform that places
+// a needle's bitmap, and a moving image's strip offset. The host's renderer
+// draws with these, and the art generator places dial marks with the same
+// functions, so a needle drawn at a value points at the figure the face
+// prints for it; both see them here, beside the records.
 //
 // Coordinates are gauge pixels with y pointing down; angles are radians,
 // clockwise on screen, 0 along +x. A pixel (x, y) covers the square from
@@ -16,7 +17,7 @@
 
 #include "core/gauge_model.h"
 
-namespace panelhost {
+namespace panel {
 
 struct Affine {
   // Maps (x, y) to (xx * x + xy * y + x0, yx * x + yy * y + y0).
@@ -26,7 +27,7 @@ struct Affine {
 };
 
 // Direction from one pixel to another.
-inline double ray_angle(panel::PixelPoint from, panel::PixelPoint to) {
+inline double ray_angle(PixelPoint from, PixelPoint to) {
   return std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x);
 }
 
@@ -44,8 +45,8 @@ inline double short_turn(double a, double b) {
 // that end. Tables may run in either value order. Without a table the value
 // itself is the angle in degrees (the oldest format and the totalizer lever
 // use their needles so).
-inline double needle_angle(panel::PixelPoint position, const panel::NonlinearityEntry* table,
-                           uint32_t count, double value) {
+inline double needle_angle(PixelPoint position, const NonlinearityEntry* table, uint32_t count,
+                           double value) {
   if (table == nullptr || count == 0) {
     return std::isfinite(value) ? value * std::numbers::pi / 180.0 : 0.0;
   }
@@ -67,14 +68,14 @@ inline double needle_angle(panel::PixelPoint position, const panel::Nonlinearity
   return angle;  // beyond the last entry
 }
 
-inline double needle_angle(const panel::Element& needle, double value) {
+inline double needle_angle(const Element& needle, double value) {
   return needle_angle(needle.position, needle.table, needle.table_count, value);
 }
 
 // Maps the needle bitmap's own pixel coordinates onto the gauge: the pivot
 // pixel's centre lands on the position pixel's centre, and the bitmap's +x
 // axis points along the needle angle.
-inline Affine needle_transform(const panel::Element& needle, double value) {
+inline Affine needle_transform(const Element& needle, double value) {
   const double a = needle_angle(needle, value);
   const double c = std::cos(a);
   const double s = std::sin(a);
@@ -91,7 +92,7 @@ inline Affine needle_transform(const panel::Element& needle, double value) {
 // range or NaN. The strip is shifted by this fraction of the length by which
 // it exceeds its window: at 0 the window shows the strip's top (left) end, at
 // 1 its bottom (right) end.
-inline double moving_fraction(const panel::ElementSource& source, double value) {
+inline double moving_fraction(const ElementSource& source, double value) {
   const double span = source.maximum - source.minimum;
   if (span == 0 || std::isnan(value)) return 0;
   const double t = (value - source.minimum) / span;
@@ -101,9 +102,9 @@ inline double moving_fraction(const panel::ElementSource& source, double value) 
 
 // Offset of a moving image's strip from the element's position (pixels,
 // negative or zero): the strip moves up (left) behind its window.
-inline double moving_offset(const panel::ElementSource& source, double value, int32_t strip,
+inline double moving_offset(const ElementSource& source, double value, int32_t strip,
                             int32_t window) {
   return -moving_fraction(source, value) * (static_cast<double>(strip) - window);
 }
 
-}  // namespace panelhost
+}  // namespace panel
