@@ -40,6 +40,7 @@ class JsbsimFlight final : public FlightDynamics {
   const std::string& why() const { return why_; }
   bool private_network() const { return link_.private_network(); }
   pid_t pid() const { return link_.pid(); }
+  int port() const { return link_.port(); }
 
   void advance(SimState& sim, const AircraftModel& model) override;
   void set_controls(double elevator, double aileron, double rudder) override;

@@ -173,6 +173,7 @@ bool JsbsimLink::start(const std::string& program, const std::string& aircraft_d
   stop();
   const int port = free_port();
   if (port <= 0) return (why = "no free port for JSBSim's socket", false);
+  port_ = port;
 
   // JSBSim reads the aircraft from a root folder of its own: a private copy
   // of ours, with the command socket added, removed again once it is loaded.

@@ -33,6 +33,7 @@ class JsbsimLink {
              int rate_hz, std::string& why);
   // Whether the socket is in the child's own network namespace.
   bool private_network() const { return private_network_; }
+  int port() const { return port_; }
 
   // Sends one message (lines ending in '\n', `commands` of them) and waits
   // for every reply; the replies' values land in `values`, one for each
@@ -56,6 +57,7 @@ class JsbsimLink {
   pid_t pid_ = -1;
   int socket_ = -1;
   bool private_network_ = false;
+  int port_ = -1;
   std::string why_;
   // Replies gathered until every prompt arrived: a tick's replies fit
   // easily; a longer answer stops the flight rather than grow the buffer.
