@@ -4,7 +4,8 @@
 // 18 a second asked for, the bytes sent per tick to a page, and the time from
 // a mouse press on the power lever to its changed picture arriving.
 //
-//   serve_bench [SECONDS]   (default 6)
+//   serve_bench [SECONDS [SCRIPT]]   (default 6 seconds; SCRIPT: run by the
+//   panel first, such as examples/first_flight.scn to measure in flight)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,13 +93,16 @@ uint64_t tick_now() {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 6.0;
+  const char* script = argc > 2 ? argv[2] : nullptr;
   const pid_t server = fork();
   if (server == 0) {
     execl(PANELHOST, PANELHOST, "--modules", PANEL_MODULES_DIR, "--root", PANEL_SIM_ROOT, "serve",
-          "--panel", PANEL_EXAMPLES_DIR "/panel.cfg", "--port", kPort, static_cast<char*>(nullptr));
+          "--panel", PANEL_EXAMPLES_DIR "/panel.cfg", "--port", kPort, script,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 100; ++i) {
+  // A script runs before the panel serves.
+  for (int i = 0; i < 400; ++i) {
     try {
       tick_now();
       break;
