@@ -21,6 +21,8 @@
 
 #include "host/script/script.h"
 #include "host/sim/flight/flight.h"
+#include "host/sim/model/aircraft_model.h"
+#include "host/sim/sim_state.h"
 #include "support.h"
 
 namespace {
@@ -108,6 +110,24 @@ TEST(Flight, TheChildEndsWhenPanelhostDies) {
   }
   ASSERT_EQ(ended, child) << "JSBSim runs on after its host died";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// JSBSim dying under the flight stops the flight, not the panel.
+TEST(Flight, TheFlightStopsWhenJsbsimDies) {
+  NEED_JSBSIM();
+  panelhost::SimState sim;
+  panelhost::AircraftModel model;
+  model.prepare(sim);
+  JsbsimFlight flight(jsbsim(), PANEL_SOURCE_DIR "/aircraft/vintra");
+  ASSERT_TRUE(flight.ok()) << flight.why();
+  for (int i = 0; i < 5; ++i) flight.advance(sim, model);
+  EXPECT_EQ(sim.number(60), 1.0);  // standing on its wheels
+  ASSERT_EQ(kill(flight.pid(), SIGKILL), 0);
+  flight.advance(sim, model);
+  EXPECT_FALSE(flight.flying());
+  EXPECT_FALSE(flight.why().empty());
+  flight.advance(sim, model);  // and on, without it
+  EXPECT_EQ(sim.number(60), 1.0);
 }
 
 // Where the system gives the child a network namespace of its own, nothing

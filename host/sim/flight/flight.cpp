@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <numbers>
 
 #include "core/sim_ids.h"
@@ -257,7 +258,9 @@ void JsbsimFlight::advance(SimState& sim, const AircraftModel& model) {
     ok = link_.exchange(kTimeGet, 1, std::span<double>(&time, 1));
   }
   if (!ok) {
+    // The tokens keep what the flight last wrote; the panel ticks on.
     why_ = link_.why();
+    std::cerr << "flight stopped: " << why_ << "; the aircraft stays where it was\n";
     return;
   }
   for (int i = 0; i < kStateCount; ++i) state_[i] = finite_or_zero(got[i]);
