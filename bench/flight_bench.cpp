@@ -6,10 +6,10 @@
 // and the 99th percentile of single ticks.
 //
 //   flight_bench [--benchmark_min_time=5]
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
 
@@ -46,9 +46,9 @@ void BM_FlightTick(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     model.advance(sim);
     flight.advance(sim, model);
-    ticks.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
-                                                              start)
-                        .count());
+    ticks.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   if (!flight.flying()) state.SkipWithError(flight.why().c_str());
   std::sort(ticks.begin(), ticks.end());

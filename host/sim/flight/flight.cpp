@@ -183,7 +183,10 @@ void JsbsimFlight::hold_attitude(double pitch_deg, double bank_deg) {
 
 void JsbsimFlight::hold_token(uint32_t token, bool held) {
   for (int i = 0; i < kOutCount; ++i) {
-    if (kOutputTokens[i] == token) held_[i] = held;
+    if (kOutputTokens[i] == token) {
+      held_[i] = held;
+      released_[i] = !held;
+    }
   }
 }
 
@@ -215,6 +218,15 @@ void JsbsimFlight::advance(SimState& sim, const AircraftModel& model) {
     for (const uint32_t brake : {tok::brake_left_level, tok::brake_right_level}) {
       if (sim.number(brake) == 0) sim.set_float(brake, -kBrakeScale);
     }
+  }
+  // A token set from outside since the flight last wrote it (a script, the
+  // live panel) is held from now on, as the aircraft model holds its own.
+  // The flap position is left out: the panel's flap events move it between
+  // ticks, and the flight's flap drive takes it back each tick.
+  for (int i = 0; !first_ && i < kOutCount; ++i) {
+    const bool changed = sim.token(kOutputTokens[i]).bits != written_[i];
+    if (i != kOutFlaps && changed && !released_[i]) held_[i] = true;
+    released_[i] = false;
   }
   if (hold_) fly_hold(kTickSeconds);
 

@@ -49,7 +49,10 @@ class JsbsimFlight final : public FlightDynamics {
   double quantity(FlightQuantity quantity) const override;
   bool flying() const override { return link_.open(); }
   void hold_token(uint32_t token, bool held) override;
-  void release_tokens() override { held_ = {}; }
+  void release_tokens() override {
+    held_ = {};
+    released_.fill(true);
+  }
 
   // The thrust of one propeller, pounds (negative in reverse), from the
   // engine's shaft power (shp), propeller speed (RPM) and blade angle (rad),
@@ -72,6 +75,7 @@ class JsbsimFlight final : public FlightDynamics {
   // The airframe as JSBSim last gave it, in the order of its property list.
   std::array<double, 20> state_{};
   std::array<bool, 8> held_{};
+  std::array<bool, 8> released_{};  // released since the last tick: the flight's again
   std::array<uint64_t, 8> written_{};
   bool was_on_ground_ = true;
   bool was_stalling_ = false;
