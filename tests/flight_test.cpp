@@ -69,6 +69,54 @@ TEST(Flight, WithoutJsbsimThereIsNoFlightAndTheReasonIsGiven) {
   unsetenv("PANELHOST_JSBSIM");
 }
 
+// `flight` and `fly` lines are checked when the script is read; `fly` needs
+// the flight started.
+TEST(Flight, FlyLinesAreCheckedWhenRead) {
+  struct Case {
+    const char* line;
+    const char* error;  // nullptr: read
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"flight on",                      nullptr},
+      {"flight maybe",                   "flight is on or off"},
+      {"fly pitch 8 bank -20",           nullptr},
+      {"fly pitch up bank 0",            "fly pitch DEG bank DEG takes two numbers"},
+      {"fly pitch nan bank 0",           "fly pitch DEG bank DEG takes two numbers"},
+      {"fly controls 0.5 -1 0",          nullptr},
+      {"fly controls 1 2",               "fly takes pitch/bank, controls, until, expect, print or off"},
+      {"fly until airspeed_kt > 80 60",  nullptr},
+      {"fly until speed > 80 60",        "fly until: unknown quantity 'speed'"},
+      {"fly until airspeed_kt = 80 60",  "fly until QUANTITY > or < VALUE SECONDS"},
+      {"fly until airspeed_kt < 80 0",   "fly until takes a value and a time of 1 to 3600 seconds"},
+      {"fly until airspeed_kt < 80 4000", "fly until takes a value and a time of 1 to 3600 seconds"},
+      {"fly expect stall_kt 60 80",      nullptr},
+      {"fly expect stall_kt 80 60",      "fly expect QUANTITY MIN MAX"},
+      {"fly off",                        nullptr},
+      {"fly print",                      nullptr},
+      {"fly sideways",                   "fly takes pitch/bank, controls, until, expect, print or off"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::istringstream in(c.line);
+    std::vector<panelhost::ScriptCommand> commands;
+    std::string error;
+    const bool read = panelhost::parse_script(in, commands, error);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(read) << c.line << ": " << error;
+    } else {
+      EXPECT_FALSE(read) << c.line;
+      EXPECT_EQ(error, std::string("line 1: ") + c.error) << c.line;
+    }
+  }
+  panelhost::Host host(paneltest::real_modules());
+  std::ostringstream trace, errors;
+  panelhost::ScriptRunner runner(host, trace, errors);
+  std::istringstream script("fly pitch 5 bank 0\n");
+  EXPECT_EQ(runner.run(script), panelhost::kScriptMalformed);
+  EXPECT_EQ(errors.str(), "line 1: fly needs the flight: `flight on` first\n");
+}
+
 TEST(Flight, TheChildEndsWithTheFlight) {
   NEED_JSBSIM();
   pid_t pid = -1;

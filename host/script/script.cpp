@@ -287,8 +287,7 @@ int CommandExecutor::operator()(const FlyCommand& c) {
         ++ticks;
       }
       if (!reached()) {
-        runner.fail(line, "fly until " + c.description,
-                    describe_number(flight->quantity(c.quantity)));
+        runner.fail(line, "fly " + c.description, describe_number(flight->quantity(c.quantity)));
       }
       break;
     }
