@@ -12,8 +12,10 @@
 // its median over the presses. That sum is the floor each figure is set
 // against.
 //
-//   serve_bench [SECONDS]   (default 15: the server's record of its last 256
-//                            timer calls then holds the presses' ticks only)
+//   serve_bench [SECONDS [SCRIPT]]   (default 15 seconds: the server's record
+//   of its last 256 timer calls then holds the presses' ticks only; SCRIPT:
+//   run by the panel first, such as a first flight without its render lines,
+//   to measure in flight)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,13 +108,16 @@ uint64_t tick_now() {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 15.0;
   constexpr double kPeriodMs = 1000.0 / 18;
+  const char* script = argc > 2 ? argv[2] : nullptr;
   const pid_t server = fork();
   if (server == 0) {
     execl(PANELHOST, PANELHOST, "--modules", PANEL_MODULES_DIR, "--root", PANEL_SIM_ROOT, "serve",
-          "--panel", PANEL_EXAMPLES_DIR "/panel.cfg", "--port", kPort, static_cast<char*>(nullptr));
+          "--panel", PANEL_EXAMPLES_DIR "/panel.cfg", "--port", kPort, script,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 100; ++i) {
+  // A script runs before the panel serves.
+  for (int i = 0; i < 400; ++i) {
     try {
       tick_now();
       break;

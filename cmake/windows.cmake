@@ -96,6 +96,8 @@ target_include_directories(panelhost_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB HOST_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/sim/*.cpp
                                             ${CMAKE_SOURCE_DIR}/host/sim/model/*.cpp)
+# No flight on Windows: JSBSim runs as a child of the Linux host only.
+list(APPEND HOST_SIM_SOURCES ${CMAKE_SOURCE_DIR}/host/sim/flight/no_flight.cpp)
 file(GLOB HOST_PANEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/panel/*.cpp)
 file(GLOB HOST_SCRIPT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/script/*.cpp)
 file(GLOB HOST_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/windows/*.cpp)

@@ -67,6 +67,8 @@ endforeach()
 
 # Every scenario script: the trace under wine is the Linux build's, byte for byte.
 file(GLOB SCENARIOS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scenarios/*.scn)
+# Those that fly need JSBSim, which only the Linux host runs.
+list(FILTER SCENARIOS EXCLUDE REGEX "/flight_[^/]*\\.scn$")
 foreach(scenario ${SCENARIOS})
   get_filename_component(scenario_name ${scenario} NAME_WE)
   add_test(NAME windows.scenario.${scenario_name}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build needs are installed. As root it
-# installs what is missing; otherwise it prints the apt-get line and stops.
+# Makes sure the Debian packages the build needs (and JSBSim, the flight's
+# airframe) are installed. As root it installs what is missing; otherwise it
+# prints the apt-get line and stops.
 set -eu
 packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core
@@ -12,18 +13,45 @@ packages+=(clang-14 libclang-rt-14-dev)
 # The live panel (panelhost serve) and its browser tests.
 packages+=(libboost-dev libpng-dev chromium)
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+# The flight: JSBSim's program needs libexpat at run time (the program itself
+# comes from the flightgear package, below).
+packages+=(libexpat1)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}"
-else
-  echo "missing Debian packages; install them with:"
-  echo "  sudo apt-get install -y ${missing[*]}"
-  exit 1
+if [ ${#missing[@]} -ne 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
+  else
+    echo "missing Debian packages; install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+fi
+
+# JSBSim, the flight's airframe: the standalone program of Debian's
+# flightgear package, without the 1.8 GB of FlightGear's data that
+# installing the package would pull in. The one .deb is fetched and only the
+# program is kept, in /opt/jsbsim (panelhost looks there, then in
+# /usr/games). Without it the panel works on the ground.
+jsbsim=/opt/jsbsim/JSBSim
+if [ ! -x "$jsbsim" ] && [ ! -x /usr/games/JSBSim ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "installing JSBSim into /opt/jsbsim (from the flightgear package, program only)"
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    chmod 755 "$work"  # apt's download user writes into it
+    download() { (cd "$work" && apt-get -o DPkg::Lock::Timeout=600 download -qq flightgear); }
+    download || { apt-get -o DPkg::Lock::Timeout=600 update -qq && download; }
+    dpkg-deb -x "$work"/flightgear_*.deb "$work/x"
+    install -D -m 0755 "$work/x/usr/games/JSBSim" "$jsbsim"
+  else
+    echo "no JSBSim (the flight); as root this script installs it into /opt/jsbsim, or:"
+    echo "  apt-get download flightgear && dpkg-deb -x flightgear_*.deb x &&"
+    echo "  sudo install -D -m 0755 x/usr/games/JSBSim $jsbsim"
+  fi
 fi

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "counting_allocator.h"
 #include "host/panel/gauge_catalog.h"
@@ -83,3 +85,28 @@ TEST(ModelAllocation, AStartOnAFullPanelAllocatesNothingPerTick) {
 }
 
 }  // namespace
+
+// The flight's tick (JSBSim over its socket) allocates nothing either, once
+// started: its messages are made and read in buffers of its own.
+TEST(ModelAllocation, TheFlightAllocatesNothingPerTick) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers bring their own allocator";
+#endif
+  std::string why;
+  std::unique_ptr<FlightDynamics> flight = start_flight(why);
+  if (flight == nullptr) GTEST_SKIP() << why;
+  SimState sim;
+  AircraftModel model;
+  model.prepare(sim);
+  flight->hold_attitude(5, 10);
+  flight->advance(sim, model);  // the first tick gives the tokens their slots
+  const long during = allocations_during([&] {
+    for (int tick = 0; tick < 200; ++tick) {
+      model.advance(sim);
+      flight->advance(sim, model);
+      if (tick == 100) flight->set_controls(0.5, -0.2, 0.3);
+    }
+  });
+  EXPECT_EQ(during, 0);
+  EXPECT_TRUE(flight->flying());
+}

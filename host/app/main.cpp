@@ -6,7 +6,7 @@
 //   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
 //   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
 //   panelhost profile [--panel FILE] [--ticks N] [SCRIPT]
-//   panelhost serve [--panel FILE] [--port N] [--listen ADDRESS] [--record FILE.scn] [SCRIPT]
+//   panelhost serve [--panel FILE] [--port N] [--listen ADDRESS] [--record FILE.scn] [--no-flight] [SCRIPT]
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
@@ -295,6 +295,8 @@ int main(int argc, char** argv) {
   serve->add_option("--record", serve_options.record_file,
                     "write the session as a scenario script to this file");
   serve->add_option("SCRIPT", serve_options.script_file, "script to run on the placed panel first");
+  bool no_flight = false;
+  serve->add_flag("--no-flight", no_flight, "keep the aircraft on the ground (no JSBSim)");
 #endif
 
   try {
@@ -358,7 +360,16 @@ int main(int argc, char** argv) {
     Host host(HostOptions{.modules_dir = modules_dir, .root_dir = "."});
     if (*list) return list_gauges(host);
 #if PANELHOST_SERVE
-    if (*serve) return serve::serve(host, serve_options);
+    if (*serve) {
+      // The live panel flies when JSBSim is there; without it, it says why
+      // once and works on the ground.
+      if (!no_flight) {
+        std::string why;
+        host.set_flight(start_flight(why));
+        if (host.flight() == nullptr) std::cerr << why << '\n';
+      }
+      return serve::serve(host, serve_options);
+    }
 #endif
     if (*script) return run_script_file(host, script_file, picture_dir);
     if (*profile) return profile_panel(host, panel_file, ticks, run_script);

@@ -282,6 +282,7 @@ void Host::run_tick(TickTimes* times) {
   if (times != nullptr) mark = Clock::now();
   // The simulator moves on before the panel reads it.
   if (model_enabled_) model_.advance(sim_);
+  if (flight_ != nullptr) flight_->advance(sim_, model_);
   if (times != nullptr) times->host = lap();
   const std::size_t count = gauges_.size();
   for (std::size_t g = 0; g < count; ++g) {

@@ -23,6 +23,7 @@
 #include "host/panel/mouse.h"
 #include "host/panel/resources.h"
 #include "host/panel/trace_records.h"
+#include "host/sim/flight/flight_dynamics.h"
 #include "host/sim/model/aircraft_model.h"
 #include "host/sim/sim_state.h"
 
@@ -229,6 +230,10 @@ class Host {
   SimState& sim() { return sim_; }
   // The aircraft behind the panel: its settings, faults and token holds.
   AircraftModel& model() { return model_; }
+  // The flight behind the panel (host/sim/flight/), advanced every tick after
+  // the aircraft model; null while the aircraft stays on the ground.
+  void set_flight(std::unique_ptr<FlightDynamics> flight) { flight_ = std::move(flight); }
+  FlightDynamics* flight() const { return flight_.get(); }
   const SimState& sim() const { return sim_; }
   const RecordLog<SoundRecord>& sounds() const { return sounds_; }
   const RecordLog<FileRecord>& files() const { return files_; }
@@ -321,6 +326,7 @@ class Host {
   ResourceTable resources_;
   SimState sim_;
   AircraftModel model_;
+  std::unique_ptr<FlightDynamics> flight_;
   std::vector<std::unique_ptr<LoadedModule>> modules_;
   std::vector<std::unique_ptr<PlacedGauge>> gauges_;
   std::vector<std::string> gauge_names_;

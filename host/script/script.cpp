@@ -31,11 +31,13 @@ struct CommandExecutor {
   int operator()(const SetCommand& c) {
     host.sim().set_float(c.token, c.value);
     host.model().hold(c.token);
+    if (host.flight() != nullptr) host.flight()->hold_token(c.token, true);
     return kScriptPassed;
   }
   int operator()(const SetiCommand& c) {
     host.sim().set_int32(c.token, c.value);
     host.model().hold(c.token);
+    if (host.flight() != nullptr) host.flight()->hold_token(c.token, true);
     return kScriptPassed;
   }
   int operator()(const CalcCommand& c) {
@@ -47,12 +49,14 @@ struct CommandExecutor {
     switch (c.what) {
       case ReleaseWhat::Token:
         host.model().release(c.token);
+        if (host.flight() != nullptr) host.flight()->hold_token(c.token, false);
         break;
       case ReleaseWhat::Calculator:
         host.model().release_calculator(c.expression);
         break;
       case ReleaseWhat::All:
         host.model().release_all();
+        if (host.flight() != nullptr) host.flight()->release_tokens();
         break;
     }
     return kScriptPassed;
@@ -150,6 +154,7 @@ struct CommandExecutor {
     return kPictureNotWritten;
   }
   int operator()(const ExpectCommand& c);
+  int operator()(const FlyCommand& c);
 
   void fail(const ExpectCommand& c, const std::string& actual) {
     runner.fail(line, c.description, actual);
@@ -226,6 +231,75 @@ int CommandExecutor::operator()(const ExpectCommand& c) {
     case ExpectKind::Value:
     case ExpectKind::Text:
       return expect_element(c);
+  }
+  return kScriptPassed;
+}
+
+int CommandExecutor::operator()(const FlyCommand& c) {
+  if (c.what == FlyWhat::Start) {
+    if (host.flight() != nullptr) return kScriptPassed;
+    std::string why;
+    host.set_flight(start_flight(why));
+    if (host.flight() != nullptr) return kScriptPassed;
+    error = why;
+    return kScriptNoFlight;
+  }
+  if (c.what == FlyWhat::Stop) {
+    host.set_flight(nullptr);
+    return kScriptPassed;
+  }
+  FlightDynamics* flight = host.flight();
+  if (flight == nullptr) {
+    error = "fly needs the flight: `flight on` first";
+    return kScriptMalformed;
+  }
+  switch (c.what) {
+    case FlyWhat::Hold:
+      flight->hold_attitude(c.a, c.b);
+      break;
+    case FlyWhat::Off:
+      flight->release_attitude();
+      flight->set_controls(0, 0, 0);
+      break;
+    case FlyWhat::Controls:
+      flight->set_controls(c.a, c.b, c.c);
+      break;
+    case FlyWhat::Until: {
+      const auto reached = [&] {
+        const double v = flight->quantity(c.quantity);
+        return c.above ? v > c.a : v < c.a;
+      };
+      const uint64_t limit = static_cast<uint64_t>(c.b * 18);
+      uint64_t ticks = 0;
+      while (!reached() && ticks < limit && flight->flying()) {
+        host.tick();
+        ++ticks;
+      }
+      if (!reached()) {
+        runner.fail(line, "fly " + c.description, describe_number(flight->quantity(c.quantity)));
+      }
+      break;
+    }
+    case FlyWhat::Expect: {
+      const double v = flight->quantity(c.quantity);
+      if (!(v >= c.a && v <= c.b)) runner.fail(line, "fly " + c.description, describe_number(v));
+      break;
+    }
+    case FlyWhat::Print: {
+      Json record = {{"tick", host.ticks()}, {"type", "flight"}};
+      for (const FlightQuantityName& entry : kFlightQuantities) {
+        record[std::string(entry.name)] = json_number(flight->quantity(entry.quantity));
+      }
+      runner.trace_.write(record);
+      break;
+    }
+    case FlyWhat::Start:
+    case FlyWhat::Stop:
+      break;
+  }
+  if (!flight->flying()) {
+    error = "the flight stopped";
+    return kScriptMalformed;
   }
   return kScriptPassed;
 }

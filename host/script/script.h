@@ -26,6 +26,9 @@ inline constexpr int kScriptPassed = 0;
 inline constexpr int kScriptExpectFailed = 1;
 inline constexpr int kScriptMalformed = 2;  // also: a file that cannot be read, a bad option
 inline constexpr int kPictureNotWritten = 3;
+// `flight on` found no flight (JSBSim missing or not starting): the script
+// stops, as a test that needs the flight is skipped.
+inline constexpr int kScriptNoFlight = 77;
 
 struct ScriptWord {
   std::string text;

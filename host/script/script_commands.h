@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "host/sim/flight/flight_dynamics.h"
+
 namespace panelhost {
 
 // Pixel coordinates of scripts lie within this distance of the bitmap's
@@ -138,11 +140,25 @@ struct RenderCommand {
   std::string file;
 };
 
+// The flight (host/sim/flight/): `flight on|off` starts or ends JSBSim;
+// `fly pitch DEG bank DEG` holds an attitude, `fly off` lets go of it,
+// `fly controls ELEVATOR AILERON RUDDER` sets the pilot's hands (-1 to +1),
+// `fly until QUANTITY >|< VALUE SECONDS` ticks until the flight gets there
+// (failing after SECONDS), `fly expect QUANTITY MIN MAX` checks a figure,
+// `fly print` writes every quantity into the trace.
+enum class FlyWhat : uint8_t { Start, Stop, Hold, Off, Controls, Until, Expect, Print };
+struct FlyCommand {
+  FlyWhat what = FlyWhat::Off;
+  FlightQuantity quantity = FlightQuantity::Airspeed;
+  double a = 0, b = 0, c = 0;  // pitch, bank; elevator, aileron, rudder; value, seconds; min, max
+  bool above = true;           // `fly until`: > rather than <
+  std::string description;     // the line's own words, for a failure record
+};
 using CommandBody =
     std::variant<ModuleCommand, GaugeCommand, SetCommand, SetiCommand, CalcCommand, TickCommand,
                  ClickCommand, DragCommand, HoldCommand, WheelCommand, UnloadCommand, ModelCommand,
                  PrintCommand, ExpectCommand, RenderCommand, ModelSettingCommand, ReleaseCommand,
-                 PressCommand, MoveCommand>;
+                 PressCommand, MoveCommand, FlyCommand>;
 
 struct ScriptCommand {
   int line = 0;

@@ -1,5 +1,6 @@
 // Reading scenario scripts: lines into words, words into typed commands.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string_view>
@@ -372,6 +373,60 @@ std::string parse_render(const Words& w, CommandBody& out) {
   return "";
 }
 
+// `flight on|off` and the `fly` lines (host/script/script_commands.h).
+std::string parse_flight(const Words& w, CommandBody& out) {
+  if (!is_word(w[1], "on") && !is_word(w[1], "off")) return "flight is on or off";
+  FlyCommand c;
+  c.what = is_word(w[1], "on") ? FlyWhat::Start : FlyWhat::Stop;
+  out = c;
+  return "";
+}
+
+std::string parse_fly(const Words& w, CommandBody& out) {
+  FlyCommand c;
+  c.what = FlyWhat::Off;
+  for (std::size_t i = 1; i < w.size(); ++i) c.description += (i > 1 ? " " : "") + w[i].text;
+  const auto number = [&](std::size_t i, double& value) {
+    return i < w.size() && !w[i].quoted && parse_number(w[i].text, value) && std::isfinite(value);
+  };
+  const auto quantity = [&](std::size_t i) {
+    const auto q = i < w.size() ? flight_quantity(w[i].text) : std::nullopt;
+    if (q) c.quantity = *q;
+    return q.has_value();
+  };
+  if (w.size() == 2 && (is_word(w[1], "off") || is_word(w[1], "print"))) {
+    if (is_word(w[1], "print")) c.what = FlyWhat::Print;
+    out = c;
+    return "";
+  }
+  if (w.size() == 5 && is_word(w[1], "pitch") && is_word(w[3], "bank")) {
+    c.what = FlyWhat::Hold;
+    if (!number(2, c.a) || !number(4, c.b)) return "fly pitch DEG bank DEG takes two numbers";
+  } else if (w.size() == 5 && is_word(w[1], "controls")) {
+    c.what = FlyWhat::Controls;
+    if (!number(2, c.a) || !number(3, c.b) || !number(4, c.c)) {
+      return "fly controls takes elevator, aileron and rudder from -1 to 1";
+    }
+  } else if (w.size() == 6 && is_word(w[1], "until")) {
+    c.what = FlyWhat::Until;
+    if (!quantity(2)) return "fly until: unknown quantity '" + w[2].text + "'";
+    if (!is_word(w[3], ">") && !is_word(w[3], "<"))
+      return "fly until QUANTITY > or < VALUE SECONDS";
+    c.above = is_word(w[3], ">");
+    if (!number(4, c.a) || !number(5, c.b) || c.b <= 0 || c.b > 3600) {
+      return "fly until takes a value and a time of 1 to 3600 seconds";
+    }
+  } else if (w.size() == 5 && is_word(w[1], "expect")) {
+    c.what = FlyWhat::Expect;
+    if (!quantity(2)) return "fly expect: unknown quantity '" + w[2].text + "'";
+    if (!number(3, c.a) || !number(4, c.b) || c.a > c.b) return "fly expect QUANTITY MIN MAX";
+  } else {
+    return "fly takes pitch/bank, controls, until, expect, print or off";
+  }
+  out = c;
+  return "";
+}
+
 struct CommandSpec {
   std::string_view name;
   int min_args;  // words after the command
@@ -400,6 +455,8 @@ constexpr CommandSpec kCommands[] = {
     {"expect", 2, 6, false, parse_expect},
     {"render", 1, 2, false, parse_render},
     {"release", 1, 1, false, parse_release},
+    {"flight", 1, 1, false, parse_flight},
+    {"fly", 1, 5, true, parse_fly},
 };
 // clang-format on
 

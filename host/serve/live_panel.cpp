@@ -235,6 +235,7 @@ bool LivePanel::record_to(const std::string& file, std::string& error) {
   }
   recording_
       << "# A session at the live panel (panelhost serve); replay it with panelhost script.\n";
+  if (host_.flight() != nullptr) recording_ << "flight on\n";
   recording_.flush();
   return true;
 }
@@ -737,6 +738,7 @@ PageReply LivePanel::on_page_message(std::string_view text) {
     reply.changed = true;
     return reply;
   }
+  if (type == "fly") return fly(message);
   reply.message = error("unknown message type '" + type + "'");
   return reply;
 }

@@ -132,6 +132,9 @@ class LivePanel {
   void record_pending_ticks();
   std::string reference(const PlacedGauge& gauge) const;
   void release();
+  // The pilot's hands from the page (host/serve/live_flight.cpp).
+  PageReply fly(const Json& message);
+  std::array<double, 3> flown_{};
 
   Host& host_;
   const PanelConfig& config_;

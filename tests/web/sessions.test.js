@@ -45,7 +45,7 @@ test('a malformed message gets an error, to that page only, and the panel carrie
     ws.onmessage = (e) => { if (typeof e.data === 'string') { const m = JSON.parse(e.data); if (m.type === 'error') replies.push(m.message); } };
     await new Promise((r) => { ws.onopen = r; });
     for (const m of ['{not json', '[1,2]', '{"type":"press","gauge":"No such gauge","x":1,"y":1}',
-                     '{"type":"press","gauge":0,"x":"left","y":1}', '{"type":"fly"}',
+                     '{"type":"press","gauge":0,"x":"left","y":1}', '{"type":"jump"}',
                      JSON.stringify({ type: 'token', token: 5, value: 'x'.repeat(20000) })]) ws.send(m);
     ws.send(new Uint8Array([1, 2, 3]));
     await new Promise((r) => { const t = setInterval(() => { if (replies.length >= 7) { clearInterval(t); r(); } }, 20); });
@@ -55,7 +55,7 @@ test('a malformed message gets an error, to that page only, and the panel carrie
   expect(errors).toEqual([
     expect.stringContaining('not a message'), expect.stringContaining('not a message'),
     "no gauge 'No such gauge' is placed", 'x and y must be whole pixels',
-    "unknown message type 'fly'", expect.stringContaining('message too long'),
+    "unknown message type 'jump'", expect.stringContaining('message too long'),
     'binary messages are not taken',
   ]);
   // Bad API requests get their error too.
