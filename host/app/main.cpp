@@ -6,7 +6,8 @@
 //   panelhost run [--panel FILE] [--ticks N] [--out FILE.png] [SCRIPT]
 //   panelhost render [--panel FILE] [--ticks N] [--gauge NAME] [--night] [SCRIPT] --out FILE.png
 //   panelhost profile [--panel FILE] [--ticks N] [SCRIPT]
-//   panelhost serve [--panel FILE] [--port N] [--listen ADDRESS] [--record FILE.scn] [--no-flight] [SCRIPT]
+//   panelhost serve [--panel FILE] [--port N] [--listen ADDRESS] [--record FILE.scn] [--no-flight]
+//   [SCRIPT]
 //
 // Global options: --modules DIR (the modules folder), --root DIR (the
 // simulator's main folder: click sounds, wave files and stored files; the
