@@ -60,8 +60,9 @@ function(add_gauge_module target output_name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   # Undecorated export names, no import library: nothing links against a
-  # gauge file.
-  target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--no-undefined)
+  # gauge file. No symbol table either (-s): the file the tests load is the
+  # file that ships, and a pilot's simulator has no use for our symbols.
+  target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--no-undefined -s)
 endfunction()
 
 file(GLOB VINTRA_V2_SOURCES CONFIGURE_DEPENDS
