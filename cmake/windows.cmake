@@ -16,8 +16,14 @@ set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 # ---- Platform layer on the system's own services --------------------------------
 add_library(panelplatform STATIC
   platform/windows/sound_files.cpp platform/windows/stored_files.cpp
-  platform/windows/sound_device.cpp platform/windows/riff_file.cpp)
+  platform/windows/sound_device.cpp platform/windows/riff_file.cpp
+  platform/windows/allocation.cpp)
 target_include_directories(panelplatform PUBLIC ${CMAKE_SOURCE_DIR})
+# Nothing in a gauge file throws or catches. Without exceptions the C++
+# runtime's exception machinery stays out of the file: it would take an
+# emergency buffer and a lock (a handle) at every load that no unload gives
+# back. platform/windows/allocation.cpp keeps its allocation calls out too.
+target_compile_options(panelplatform PUBLIC -fno-exceptions)
 target_link_libraries(panelplatform PUBLIC winmm dsound user32)
 
 # ---- Gauge core and the modules ---------------------------------------------------

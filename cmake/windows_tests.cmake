@@ -99,6 +99,8 @@ foreach(module Vintra_V2 Vintra.wiper QMRT_KX4_STBY_AI)
   add_test(NAME windows.gau.reload.${module}
            COMMAND reload_test ${PANEL_MODULES_DIR}/${module}.gau 2000
            WORKING_DIRECTORY ${PANEL_RELOAD_ROOT})
+  # The main module's 7 MB file takes wine about a quarter of a second a
+  # cycle to map and release.
   set_tests_properties(windows.gau.reload.${module} PROPERTIES
-                       PASS_REGULAR_EXPRESSION "flat over 2000 cycles")
+                       PASS_REGULAR_EXPRESSION "flat over 2000 cycles" TIMEOUT 1500)
 endforeach()

@@ -19,6 +19,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/gauge_model.h"
 #include "core/panel_service.h"
@@ -219,13 +220,20 @@ int main(int argc, char** argv) {
   const char* path = argv[1];
   const int cycles = std::atoi(argv[2]);
   // The sound engine attaches its device to the simulator's main window.
+  const bool window = std::getenv("RELOAD_NO_WINDOW") == nullptr;
   WNDCLASSA window_class{};
   window_class.lpfnWndProc = DefWindowProcA;
   window_class.hInstance = GetModuleHandleA(nullptr);
   window_class.lpszClassName = "FS98MAIN";
   RegisterClassA(&window_class);
-  CreateWindowExA(0, "FS98MAIN", "reload", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                  window_class.hInstance, nullptr);
+  if (window)
+    CreateWindowExA(0, "FS98MAIN", "reload", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                    window_class.hInstance, nullptr);
+
+  // The simulator has the system's sound libraries loaded for itself, so a
+  // gauge file's load and unload never loads or unloads them (and what they
+  // keep for their own first use is theirs, not the module's).
+  for (const char* library : {"winmm.dll", "dsound.dll"}) LoadLibraryA(library);
 
   print(0, measure());
   Figures warm{};
