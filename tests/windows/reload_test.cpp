@@ -220,15 +220,13 @@ int main(int argc, char** argv) {
   const char* path = argv[1];
   const int cycles = std::atoi(argv[2]);
   // The sound engine attaches its device to the simulator's main window.
-  const bool window = std::getenv("RELOAD_NO_WINDOW") == nullptr;
   WNDCLASSA window_class{};
   window_class.lpfnWndProc = DefWindowProcA;
   window_class.hInstance = GetModuleHandleA(nullptr);
   window_class.lpszClassName = "FS98MAIN";
   RegisterClassA(&window_class);
-  if (window)
-    CreateWindowExA(0, "FS98MAIN", "reload", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                    window_class.hInstance, nullptr);
+  CreateWindowExA(0, "FS98MAIN", "reload", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                  window_class.hInstance, nullptr);
 
   // The simulator has the system's sound libraries loaded for itself, so a
   // gauge file's load and unload never loads or unloads them (and what they
