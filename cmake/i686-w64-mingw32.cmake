@@ -1,18 +1,18 @@
 # Cross-build for the simulator's platform: 32-bit Windows, with Debian's
-# mingw-w64 i686 compilers in their win32-threads variant. The C++ runtime
-# linked into each gauge file then rests on the system's own critical
-# sections and TLS calls, all there since Windows XP. The posix-threads
-# variant brings the winpthreads library along: it imports GetTickCount64,
-# which XP lacks (the file will not load there), and takes a TLS slot and two
+# mingw-w64 i686 compilers. The host and the test programs use the
+# posix-threads variant, whose C++ runtime has std::thread, std::mutex and
+# the rest that GoogleTest needs. The gauge files are built by the
+# win32-threads variant instead (cmake/windows.cmake): with the posix one they
+# carry the winpthreads library, which imports GetTickCount64 (Windows XP
+# lacks it, so the file will not load there) and takes a TLS slot and two
 # handles at every load that it never gives back, so a simulator that loads
-# the panel again at every aircraft change runs out of TLS slots. Nothing
-# here needs std::thread.
+# the panel again at every aircraft change runs out of TLS slots.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(PANEL_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${PANEL_MINGW_PREFIX}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${PANEL_MINGW_PREFIX}-g++-win32)
+set(CMAKE_C_COMPILER ${PANEL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PANEL_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${PANEL_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${PANEL_MINGW_PREFIX})

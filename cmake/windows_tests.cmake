@@ -104,3 +104,10 @@ foreach(module Vintra_V2 Vintra.wiper QMRT_KX4_STBY_AI)
   set_tests_properties(windows.gau.reload.${module} PROPERTIES
                        PASS_REGULAR_EXPRESSION "flat over 2000 cycles" TIMEOUT 1500)
 endforeach()
+
+# The install folder and its zip (written by scripts/build-windows.sh after
+# the build) with the example panel placed from them.
+add_test(NAME windows.install
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_install.sh ${CMAKE_BINARY_DIR}
+                 ${PANEL_MODULES_DIR} $<TARGET_FILE:panelhost>)
+set_tests_properties(windows.install PROPERTIES PASS_REGULAR_EXPRESSION "places all 35 gauges")
