@@ -266,13 +266,6 @@ struct OldElement {
   uint32_t reserved[2] = {};
 };
 
-// A token record and, directly after it, the callback that turns the token's
-// value into the source's value; with no callback the value is the token's.
-struct OldSource {
-  TokenRecord token = {};
-  TokenUpdateCallback update = {};
-};
-
 struct OldStaticImage {
   OldElement common = {};
   // Host-owned, after the record's own fields: the bitmap's size as the host
@@ -280,9 +273,13 @@ struct OldStaticImage {
   PixelSize image_size = {};
 };
 
+// Each value source of a record is a token record directly followed by the
+// callback that turns the token's value into the source's value (with no
+// callback the value is the token's), as two fields of the record itself.
 struct OldNeedle {
   OldElement common = {};
-  OldSource source = {};
+  TokenRecord token = {};
+  TokenUpdateCallback update = {};
   // No nonlinearity table: three zero words.
   const NonlinearityEntry* table = {};
   uint32_t table_count = {};
@@ -292,18 +289,22 @@ struct OldNeedle {
 
 struct OldIcon {
   OldElement common = {};
-  OldSource source = {};
+  TokenRecord token = {};
+  TokenUpdateCallback update = {};
   uint32_t icon_mode = {};
 };
 
 // An image turned and shifted behind the gauge's face by three sources.
 struct OldSprite {
   OldElement common = {};
-  OldSource x = {};
+  TokenRecord x_token = {};
+  TokenUpdateCallback x_update = {};
   double x_scale = {};  // pixels per unit of value
-  OldSource y = {};
+  TokenRecord y_token = {};
+  TokenUpdateCallback y_update = {};
   double y_scale = {};
-  OldSource rotation = {};
+  TokenRecord rotation_token = {};
+  TokenUpdateCallback rotation_update = {};
   double rotation_scale = {};  // turns by value times scale, in degrees
   float texture_scale_x = {};  // the texture drawn at this part of its size
   float texture_scale_y = {};

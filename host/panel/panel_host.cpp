@@ -285,8 +285,8 @@ void Host::install_old_elements(PlacedGauge& gauge) {
         break;
       case panel::ElementKind::Needle: {
         auto* needle = reinterpret_cast<panel::OldNeedle*>(r);
-        old.sources = {&needle->source};
-        view.source.token.id = needle->source.token.id;
+        old.sources[0] = {&needle->token, &needle->update};
+        view.source.token.id = needle->token.id;
         view.table = needle->table;
         view.table_count = needle->table_count;
         view.extra_words[0] = needle->words[0];
@@ -296,20 +296,22 @@ void Host::install_old_elements(PlacedGauge& gauge) {
       }
       case panel::ElementKind::Icon: {
         auto* icon = reinterpret_cast<panel::OldIcon*>(r);
-        old.sources = {&icon->source};
-        view.source.token.id = icon->source.token.id;
+        old.sources[0] = {&icon->token, &icon->update};
+        view.source.token.id = icon->token.id;
         view.icon_mode = icon->icon_mode;
         sources = 1;
         break;
       }
       case panel::ElementKind::Sprite: {
         auto* sprite = reinterpret_cast<panel::OldSprite*>(r);
-        old.sources = {&sprite->x, &sprite->y, &sprite->rotation};
-        view.source.token.id = sprite->x.token.id;
+        old.sources = {OldSourceFields{&sprite->x_token, &sprite->x_update},
+                       OldSourceFields{&sprite->y_token, &sprite->y_update},
+                       OldSourceFields{&sprite->rotation_token, &sprite->rotation_update}};
+        view.source.token.id = sprite->x_token.id;
         view.source.scale = sprite->x_scale;
-        view.source_y.token.id = sprite->y.token.id;
+        view.source_y.token.id = sprite->y_token.id;
         view.source_y.scale = sprite->y_scale;
-        view.source_rotation.token.id = sprite->rotation.token.id;
+        view.source_rotation.token.id = sprite->rotation_token.id;
         view.source_rotation.scale = sprite->rotation_scale;
         view.texture_scale_x = sprite->texture_scale_x;
         view.texture_scale_y = sprite->texture_scale_y;
@@ -330,8 +332,8 @@ void Host::install_old_elements(PlacedGauge& gauge) {
 
 void Host::refresh_element_tokens(PlacedGauge& gauge) {
   for (OldElementState& old : gauge.old_elements) {
-    for (panel::OldSource* source : old.sources) {
-      if (source != nullptr && source->token.id != 0) refresh(source->token);
+    for (const OldSourceFields& source : old.sources) {
+      if (source.token != nullptr && source.token->id != 0) refresh(*source.token);
     }
   }
   if (gauge.oldest_format) return;
@@ -349,9 +351,11 @@ inline double Host::run_source(panel::Element* element, panel::ElementSource& so
 }
 
 // In the oldest format a callback gets its source's token record.
-inline double Host::run_old_source(panel::OldSource& source) {
-  if (source.token.id != 0) refresh(source.token);
-  return source.update ? source.update(&source.token) : source.token.value;
+inline double Host::run_old_source(const OldSourceFields& source) {
+  panel::TokenRecord& token = *source.token;
+  if (token.id != 0) refresh(token);
+  const panel::TokenUpdateCallback update = *source.update;
+  return update ? update(&token) : token.value;
 }
 
 void Host::update_old_elements(PlacedGauge& gauge) {
@@ -362,11 +366,11 @@ void Host::update_old_elements(PlacedGauge& gauge) {
     // The flags are the module's; the picture shows them as they are now.
     state.element->draw_flags = old.record->draw_flags;
     if (state.sources == 0) continue;
-    state.value = run_old_source(*old.sources[0]);
+    state.value = run_old_source(old.sources[0]);
     if (state.sources == 1) continue;
-    state.value_y = run_old_source(*old.sources[1]);
+    state.value_y = run_old_source(old.sources[1]);
     if (state.sources == 2) continue;
-    state.value_rotation = run_old_source(*old.sources[2]);
+    state.value_rotation = run_old_source(old.sources[2]);
   }
 }
 

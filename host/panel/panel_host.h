@@ -110,9 +110,13 @@ struct ElementState {
 // An element of an oldest-format gauge: its record in the module and the
 // record's value sources, in the order the element's state keeps their
 // values (x, y, rotation; a needle's or icon's one source first).
+struct OldSourceFields {
+  panel::TokenRecord* token = nullptr;
+  panel::TokenUpdateCallback* update = nullptr;  // the field, read at each update
+};
 struct OldElementState {
   panel::OldElement* record = nullptr;
-  std::array<panel::OldSource*, 3> sources{};
+  std::array<OldSourceFields, 3> sources{};
 };
 
 // Where a panel configuration puts a gauge; scripts place gauges unpositioned.
@@ -347,7 +351,7 @@ class Host {
   std::size_t next_calculator_hit_ = 0;
   void record_frame_call(FrameCall call, uint32_t token = 0);
   double run_source(panel::Element* element, panel::ElementSource& source);
-  double run_old_source(panel::OldSource& source);
+  double run_old_source(const OldSourceFields& source);
   void update_old_elements(PlacedGauge& gauge);
   int32_t call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                        uint32_t flags);

@@ -33,9 +33,12 @@ for text in INSTALL.txt Panel/panel.cfg; do
 done
 # The stored files go to a folder of the check's own, not into the install
 # folder.
+# panelhost reads the bitmap sizes from the resources.tsv beside the gauge
+# files, which the simulator does not need.
 root=$out/install_check_root
-rm -rf "$root" && mkdir -p "$root"
-placed=$(cd "$install" && wine "$host" --modules Gauges --root "$root" run --panel Panel/panel.cfg --ticks 1 |
+rm -rf "$root" && mkdir -p "$root/Gauges"
+cp "$install/Gauges/"*.gau "$modules/resources.tsv" "$root/Gauges/"
+placed=$(cd "$install" && wine "$host" --modules "$root/Gauges" --root "$root" run --panel Panel/panel.cfg --ticks 1 |
          grep -o '"gauge":"[^"]*"' | sort -u | wc -l)
 if [ "$placed" -ne 35 ]; then
   echo "the example panel placed $placed gauges, not 35"; status=1
