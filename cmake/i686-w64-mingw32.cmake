@@ -1,6 +1,12 @@
 # Cross-build for the simulator's platform: 32-bit Windows, with Debian's
-# mingw-w64 i686 compilers (the posix-threads variant, whose C++ runtime has
-# std::thread and friends).
+# mingw-w64 i686 compilers. The host and the test programs use the
+# posix-threads variant, whose C++ runtime has std::thread, std::mutex and
+# the rest that GoogleTest needs. The gauge files are built by the
+# win32-threads variant instead (cmake/windows.cmake): with the posix one they
+# carry the winpthreads library, which imports GetTickCount64 (Windows XP
+# lacks it, so the file will not load there) and takes a TLS slot and two
+# handles at every load that it never gives back, so a simulator that loads
+# the panel again at every aircraft change runs out of TLS slots.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

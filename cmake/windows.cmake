@@ -13,12 +13,29 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # 32-bit Windows has no position-independent code to ask for.
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 
+# The gauge files and the libraries inside them are compiled and linked by
+# the win32-threads compilers (cmake/i686-w64-mingw32.cmake says why): their
+# C++ runtime rests on the system's own critical sections and TLS calls, all
+# there since Windows XP.
+function(use_win32_threads_compiler target)
+  set_target_properties(${target} PROPERTIES
+    CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/windows_module_compiler.sh
+    CXX_LINKER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/windows_module_compiler.sh)
+endfunction()
+
 # ---- Platform layer on the system's own services --------------------------------
 add_library(panelplatform STATIC
   platform/windows/sound_files.cpp platform/windows/stored_files.cpp
-  platform/windows/sound_device.cpp platform/windows/riff_file.cpp)
+  platform/windows/sound_device.cpp platform/windows/riff_file.cpp
+  platform/windows/allocation.cpp)
 target_include_directories(panelplatform PUBLIC ${CMAKE_SOURCE_DIR})
+# Nothing in a gauge file throws or catches. Without exceptions the C++
+# runtime's exception machinery stays out of the file: it would take an
+# emergency buffer and a lock (a handle) at every load that no unload gives
+# back. platform/windows/allocation.cpp keeps its allocation calls out too.
+target_compile_options(panelplatform PUBLIC -fno-exceptions)
 target_link_libraries(panelplatform PUBLIC winmm dsound user32)
+use_win32_threads_compiler(panelplatform)
 
 # ---- Gauge core and the modules ---------------------------------------------------
 file(GLOB PANEL_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/*.cpp)
@@ -26,6 +43,7 @@ list(REMOVE_ITEM PANEL_CORE_SOURCES ${CMAKE_SOURCE_DIR}/core/shared_panel_state.
 add_library(panel_core STATIC ${PANEL_CORE_SOURCES})
 target_include_directories(panel_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(panel_core PUBLIC panelplatform)
+use_win32_threads_compiler(panel_core)
 
 # The modules' pictures, drawn by the Linux build (PANEL_NATIVE_BUILD, which
 # scripts/build-windows.sh makes first) and turned into bitmap resources.
@@ -51,6 +69,7 @@ endfunction()
 function(add_gauge_module target output_name)
   add_library(${target} SHARED ${ARGN})
   target_link_libraries(${target} PRIVATE panel_core)
+  use_win32_threads_compiler(${target})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${output_name}
     PREFIX ""
@@ -60,8 +79,9 @@ function(add_gauge_module target output_name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   # Undecorated export names, no import library: nothing links against a
-  # gauge file.
-  target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--no-undefined)
+  # gauge file. No symbol table either (-s): the file the tests load is the
+  # file that ships, and a pilot's simulator has no use for our symbols.
+  target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--no-undefined -s)
 endfunction()
 
 file(GLOB VINTRA_V2_SOURCES CONFIGURE_DEPENDS

@@ -88,3 +88,28 @@ set_tests_properties(windows.gau.exports_imports PROPERTIES PASS_REGULAR_EXPRESS
 
 # The stored-file rules on Windows' own file calls, through the shipped module.
 add_windows_panel_test(windows_stored_files_tests tests/windows/stored_files_test.cpp)
+
+# Each gauge file loaded, placed in full, unloaded and freed 2,000 times in
+# one process on the real system services: TLS slots, handles and private
+# memory stay flat. Stored files and sounds live in a folder of its own.
+add_executable(reload_test tests/windows/reload_test.cpp)
+target_include_directories(reload_test PRIVATE ${CMAKE_SOURCE_DIR})
+set(PANEL_RELOAD_ROOT ${CMAKE_BINARY_DIR}/reload_root)
+file(MAKE_DIRECTORY ${PANEL_RELOAD_ROOT})
+file(COPY ${PANEL_NATIVE_BUILD}/sim-root/Sound DESTINATION ${PANEL_RELOAD_ROOT})
+foreach(module Vintra_V2 Vintra.wiper QMRT_KX4_STBY_AI)
+  add_test(NAME windows.gau.reload.${module}
+           COMMAND reload_test ${PANEL_MODULES_DIR}/${module}.gau 2000
+           WORKING_DIRECTORY ${PANEL_RELOAD_ROOT})
+  # The main module's 7 MB file takes wine about a quarter of a second a
+  # cycle to map and release.
+  set_tests_properties(windows.gau.reload.${module} PROPERTIES
+                       PASS_REGULAR_EXPRESSION "flat over 2000 cycles" TIMEOUT 1500)
+endforeach()
+
+# The install folder and its zip (written by scripts/build-windows.sh after
+# the build) with the example panel placed from them.
+add_test(NAME windows.install
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_install.sh ${CMAKE_BINARY_DIR}
+                 ${PANEL_MODULES_DIR} $<TARGET_FILE:panelhost>)
+set_tests_properties(windows.install PROPERTIES PASS_REGULAR_EXPRESSION "places all 35 gauges")

@@ -191,9 +191,8 @@ using TokenUpdateCallback = double(PANEL_CALL*)(TokenRecord*);
 struct ElementSource {
   TokenRecord token = {};
   UpdateCallback update = {};
-  TokenUpdateCallback token_update = {};  // oldest format
-  double scale = {};                      // sliders and sprites: pixels per unit of value
-  double minimum = {};                    // moving images: the value range the strip spans
+  double scale = {};    // sliders and sprites: pixels per unit of value
+  double minimum = {};  // moving images: the value range the strip spans
   double maximum = {};
 };
 
@@ -238,9 +237,78 @@ struct Element {
   char* text = {};              // host-owned buffer the string callback writes into
   uint32_t text_capacity = {};  // host-owned: size of that buffer in bytes
   PixelSize image_size = {};    // host-owned: size of the bitmap as the host loaded it
-  float texture_scale_x = {};   // sprite
+  // Sprites, which only the oldest format has; the panel system's picture of
+  // such an element (OldSprite below) carries them here.
+  float texture_scale_x = {};
   float texture_scale_y = {};
-  int32_t extra_words[2] = {};  // oldest format: needle and sprite drawing words
+  int32_t extra_words[2] = {};  // the oldest needle's and sprite's drawing words
+};
+
+// ---- Element records of the oldest format ------------------------------------
+// A gauge of header version 610 keeps its elements in records laid out field
+// by field as that panel system reads them: the common fields, then each
+// value source as a token record directly followed by its update callback,
+// then the kind's own fields in their order. Only the kinds the standby
+// attitude indicator uses exist here. Each record begins with its common
+// fields, so a reference to the common fields is a reference to the record.
+
+struct OldElement {
+  ElementKind kind = {};
+  int32_t resource_id = {};
+  PixelPoint position = {};
+  PixelPoint previous_position = {};   // host-owned
+  PixelPoint pivot = {};               // needles; the sprite's texture centre
+  GaugeHeader* gauge = {};             // owning gauge
+  OldElement* previous = {};           // host-owned
+  OldElement* const* child_list = {};  // {next, null} or null for the last element
+  const FailureEntry* failure = {};
+  uint32_t draw_flags = {};
+  uint32_t reserved[2] = {};
+};
+
+struct OldStaticImage {
+  OldElement common = {};
+  // Host-owned, after the record's own fields: the bitmap's size as the host
+  // loaded it, which the gauge's install routine hands to the mouse list.
+  PixelSize image_size = {};
+};
+
+// Each value source of a record is a token record directly followed by the
+// callback that turns the token's value into the source's value (with no
+// callback the value is the token's), as two fields of the record itself.
+struct OldNeedle {
+  OldElement common = {};
+  TokenRecord token = {};
+  TokenUpdateCallback update = {};
+  // No nonlinearity table: three zero words.
+  const NonlinearityEntry* table = {};
+  uint32_t table_count = {};
+  uint32_t reserved = {};
+  int32_t words[2] = {};  // drawing words
+};
+
+struct OldIcon {
+  OldElement common = {};
+  TokenRecord token = {};
+  TokenUpdateCallback update = {};
+  uint32_t icon_mode = {};
+};
+
+// An image turned and shifted behind the gauge's face by three sources.
+struct OldSprite {
+  OldElement common = {};
+  TokenRecord x_token = {};
+  TokenUpdateCallback x_update = {};
+  double x_scale = {};  // pixels per unit of value
+  TokenRecord y_token = {};
+  TokenUpdateCallback y_update = {};
+  double y_scale = {};
+  TokenRecord rotation_token = {};
+  TokenUpdateCallback rotation_update = {};
+  double rotation_scale = {};  // turns by value times scale, in degrees
+  float texture_scale_x = {};  // the texture drawn at this part of its size
+  float texture_scale_y = {};
+  int32_t words[2] = {};  // drawing words
 };
 
 // ---- Mouse-area lists -------------------------------------------------------
@@ -297,7 +365,12 @@ using GaugeRoutineWord = void(PANEL_CALL*)(uint32_t);
 struct GaugeHeader {
   uint32_t header_version = {};  // 800, or 610 for the oldest format
   const char* name = {};
-  Element* const* element_list = {};  // {background, null}
+  // {background, null}: records of the newer format, or of the oldest one
+  // in a gauge of header version 610.
+  union {
+    Element* const* element_list = {};
+    OldElement* const* old_element_list;
+  };
   GaugeRoutine query = {};
   GaugeRoutineWord install = {};
   GaugeRoutine initialize = {};
@@ -315,8 +388,15 @@ struct GaugeHeader {
   uint32_t reserved2[4] = {};
 };
 
+// The background of a newer-format gauge (none for the oldest format).
 inline Element* background_of(const GaugeHeader* gauge) {
-  return gauge && gauge->element_list ? gauge->element_list[0] : nullptr;
+  if (gauge == nullptr || gauge->header_version == kGaugeHeaderVersionOld) return nullptr;
+  return gauge->element_list ? gauge->element_list[0] : nullptr;
+}
+
+inline OldElement* old_background_of(const GaugeHeader* gauge) {
+  if (gauge == nullptr || gauge->header_version != kGaugeHeaderVersionOld) return nullptr;
+  return gauge->old_element_list ? gauge->old_element_list[0] : nullptr;
 }
 
 // An element with the index its name (core/element_ids.h) gives it. A chain

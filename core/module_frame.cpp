@@ -115,6 +115,4 @@ void clear_element_flags(Element* start, uint32_t index, uint32_t bits) {
   if (Element* element = locate(start, index)) element->draw_flags &= ~bits;
 }
 
-void play_click(const char* name) { platform_play_sound_file(name); }
-
 }  // namespace panel

@@ -2,9 +2,10 @@
 # Builds the product for the simulator's platform, 32-bit Windows, with the
 # Debian mingw-w64 i686 compilers into build-windows/: the three gauge files
 # in build-windows/modules/, panelhost.exe in build-windows/bin/, and the
-# folder to copy into a simulator in build-windows/install/. The Linux build
-# (build/, or BUILD_DIR) is made first: it draws the bitmaps and writes the
-# sounds, and its traces are what the Windows ones are compared with.
+# folder to copy into a simulator in build-windows/install/, also as
+# build-windows/Vintra-panel.zip. The Linux build (build/, or BUILD_DIR) is
+# made first: it draws the bitmaps and writes the sounds, and its traces are
+# what the Windows ones are compared with.
 #
 #   scripts/build-windows.sh          build
 #   scripts/build-windows.sh --test   build, then run the Windows suite under wine
@@ -19,7 +20,7 @@ out=${WINDOWS_BUILD_DIR:-$top/build-windows}
 test=0
 [ "${1:-}" = "--test" ] && test=1
 
-packages=(g++-mingw-w64-i686 mingw-w64-tools)
+packages=(g++-mingw-w64-i686 mingw-w64-tools zip)
 [ $test -eq 1 ] && packages+=(wine wine32:i386 wine64)
 missing=()
 for p in "${packages[@]}"; do
@@ -55,19 +56,22 @@ cmake -S "$top" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cm
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_NATIVE_BUILD="$native" >/dev/null
 cmake --build "$out" -j "$(nproc)"
 
-# The folder a pilot copies into the simulator: the gauge files without
-# their debugging sections, the panel's sounds, an example panel
-# configuration and the text saying where each goes.
+# The folder a pilot copies into the simulator, and the same as one zip: the
+# gauge files exactly as built and tested (linked without a symbol table),
+# the panel's sounds, the example panel configuration for the simulator and
+# the text saying where each goes.
 install=$out/install
-rm -rf "$install"
+rm -rf "$install" "$out/Vintra-panel.zip"
 mkdir -p "$install/Gauges" "$install/Sound" "$install/Panel"
 for name in Vintra_V2 Vintra.wiper QMRT_KX4_STBY_AI; do
-  i686-w64-mingw32-objcopy --strip-debug "$out/modules/$name.gau" "$install/Gauges/$name.gau"
+  cp "$out/modules/$name.gau" "$install/Gauges/$name.gau"
 done
 cp "$native/sim-root/Sound/"*.wav "$install/Sound/"
-cp "$top/examples/panel.cfg" "$install/Panel/panel.cfg"
-cp "$top/platform/windows/INSTALL.txt" "$install/INSTALL.txt"
-echo "gauge files in $out/modules, panelhost.exe in $out/bin, install folder $install"
+# Windows line ends for the texts a pilot opens in Notepad.
+sed 's/$/\r/' "$top/platform/windows/panel.cfg" >"$install/Panel/panel.cfg"
+sed 's/$/\r/' "$top/platform/windows/INSTALL.txt" >"$install/INSTALL.txt"
+(cd "$install" && zip -q -X -r "$out/Vintra-panel.zip" INSTALL.txt Gauges Sound Panel)
+echo "gauge files in $out/modules, panelhost.exe in $out/bin, install folder $install (also $out/Vintra-panel.zip)"
 
 [ $test -eq 1 ] || exit 0
 

@@ -12,8 +12,6 @@
 // receives its source's token record.
 #include "standby/standby_ai.h"
 
-#include <iterator>
-
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
@@ -68,67 +66,78 @@ double PANEL_CALL off_flag(TokenRecord* pitch) {
   return kFlagHidden;
 }
 
-constexpr Element bezel() {
-  Element e = static_image(255, kDrawOldFormat | kDrawTransparent);
-  e.failure = kFailure;
-  return e;
-}
+// The element chain in the oldest format's own records, one object holding
+// them all so that each child list can name the next record.
+struct Chain {
+  OldStaticImage bezel;
+  OldSprite sphere;
+  OldNeedle bank_needle;
+  OldIcon flag;
+  OldElement* links[3][2];
+  OldElement* list[2];  // the gauge's element list: {background, null}
+};
 
-constexpr Element sphere() {
-  return {.kind = ElementKind::Sprite,
-          .resource_id = 4096,
-          .position = {47, 68},
-          .pivot = {166, 167},  // texture centre
+constexpr OldElement common(ElementKind kind, int32_t resource, PixelPoint position,
+                            PixelPoint pivot, uint32_t draw_flags, OldElement* const* child_list) {
+  return {.kind = kind,
+          .resource_id = resource,
+          .position = position,
+          .pivot = pivot,
+          .gauge = &stby_ai_gauge,
+          .child_list = child_list,
           .failure = kFailure,
-          .draw_flags = kDrawOldFormat | kDrawTransparent,
-          .source = {.scale = 1.0},
-          .source_y = {.token = {.id = tok::pitch_deg}, .token_update = sphere_pitch, .scale = 2.8},
-          .source_rotation = {.token = {.id = tok::bank_deg}, .scale = -1.0},
-          .texture_scale_x = 0.65f,
-          .texture_scale_y = 0.65f,
-          .extra_words = {74, 86}};
-}
-
-constexpr Element bank_needle() {
-  return {.kind = ElementKind::Needle,
-          .resource_id = 4112,
-          .position = {165, 167},
-          .pivot = {-66, 16},
-          .failure = kFailure,
-          .draw_flags = kDrawImage,
-          .source = {.token = {.id = tok::bank_deg}, .token_update = bank_pointer},
-          .table = nullptr,
-          .table_count = 0,
-          .extra_words = {30, 167}};
-}
-
-constexpr Element flag() {
-  return {.kind = ElementKind::Icon,
-          .resource_id = 4128,
-          .position = {74, 116},
-          .failure = kFailure,
-          .draw_flags = kDrawBrightImage,
-          .source = {.token = {.id = tok::pitch_deg}, .token_update = off_flag},
-          .icon_mode = 1};
+          .draw_flags = draw_flags};
 }
 
 // clang-format off
-constinit ElementChain chain{&stby_ai_gauge, {
-    bezel(),        // 0: bezel with the sphere window and bank scale
-    sphere(),       // 1: pitch-and-bank sphere
-    bank_needle(),  // 2: bank pointer
-    flag(),         // 3: red OFF flag
-}};
+constinit Chain chain = {
+    // 0: bezel with the sphere window and bank scale
+    .bezel = {.common = common(ElementKind::Static, 255, {0, 0}, {0, 0},
+                               kDrawOldFormat | kDrawTransparent, chain.links[0])},
+    // 1: pitch-and-bank sphere, its texture centred on (166,167)
+    .sphere = {.common = common(ElementKind::Sprite, 4096, {47, 68}, {166, 167},
+                                kDrawOldFormat | kDrawTransparent, chain.links[1]),
+               .x_token = {},
+               .x_update = nullptr,
+               .x_scale = 1.0,
+               .y_token = {.id = tok::pitch_deg},
+               .y_update = sphere_pitch,
+               .y_scale = 2.8,
+               .rotation_token = {.id = tok::bank_deg},
+               .rotation_update = nullptr,
+               .rotation_scale = -1.0,
+               .texture_scale_x = 0.65f,
+               .texture_scale_y = 0.65f,
+               .words = {74, 86}},
+    // 2: bank pointer
+    .bank_needle = {.common = common(ElementKind::Needle, 4112, {165, 167}, {-66, 16}, kDrawImage,
+                                     chain.links[2]),
+                    .token = {.id = tok::bank_deg},
+                    .update = bank_pointer,
+                    .words = {30, 167}},
+    // 3: red OFF flag
+    .flag = {.common = common(ElementKind::Icon, 4128, {74, 116}, {0, 0}, kDrawBrightImage,
+                              nullptr),
+             .token = {.id = tok::pitch_deg},
+             .update = off_flag,
+             .icon_mode = 1},
+    .links = {{&chain.sphere.common, nullptr},
+              {&chain.bank_needle.common, nullptr},
+              {&chain.flag.common, nullptr}},
+    .list = {&chain.bezel.common, nullptr},
+};
 // clang-format on
-static_assert(std::size(chain.elements) == 4);
 
-Element* background() { return chain.list[0]; }
+// The element-list operations take the background of either format as the
+// gauge's reference; the panel system tells the two apart by the gauge's
+// header version.
+Element* background() { return reinterpret_cast<Element*>(chain.list[0]); }
 
 void PANEL_CALL query() { element_list_query(background()); }
 
 void PANEL_CALL install(uint32_t word) {
   element_list_install(background(), word);
-  mouse_list_install(kMouse, &stby_ai_gauge, background()->image_size);
+  mouse_list_install(kMouse, &stby_ai_gauge, chain.bezel.image_size);
   mouse_list_register(kMouse, &stby_ai_gauge);
 }
 
@@ -155,7 +164,7 @@ void PANEL_CALL kill() {
 constinit GaugeHeader stby_ai_gauge = {
     .header_version = kGaugeHeaderVersionOld,
     .name = "QMRT_KX4_STBY_AI",
-    .element_list = chain.list,
+    .old_element_list = chain.list,
     .query = query,
     .install = install,
     .initialize = initialize,

@@ -96,6 +96,15 @@ TEST(ModuleFrame, LinkageImportTableAndGaugeListsOfAllThreeModules) {
       const bool oldest = m.header_version == 610;
       EXPECT_EQ(gauge->mouse_rect == nullptr, oldest) << expected.name;
       EXPECT_EQ(gauge->gauge_callback == nullptr, oldest) << expected.name;
+      if (oldest) {
+        const panel::OldElement* background = panel::old_background_of(gauge);
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->kind, panel::ElementKind::Static);
+        EXPECT_EQ(background->position.x, 0);
+        EXPECT_EQ(background->position.y, 0);
+        EXPECT_EQ(gauge->old_element_list[1], nullptr);
+        continue;
+      }
       const panel::Element* background = panel::background_of(gauge);
       ASSERT_NE(background, nullptr);
       EXPECT_EQ(background->kind, panel::ElementKind::Static);
@@ -250,7 +259,9 @@ TEST(ModuleFrame, ModulesLoadAndRunSideBySideWithoutSharingState) {
 TEST(ModuleFrame, OldestFormatRoutinesDriveTheElementListAndMouseList) {
   Host host(paneltest::real_modules());
   PlacedGauge& stby = host.place("QMRT_KX4_STBY_AI");
-  panel::Element* background = panel::background_of(stby.header);
+  // The routines hand the element-list operations their own background record.
+  auto* background = reinterpret_cast<panel::Element*>(panel::old_background_of(stby.header));
+  ASSERT_NE(background, nullptr);
   EXPECT_EQ(host.list_op(ListOp::Install).last, background);
   EXPECT_EQ(host.list_op(ListOp::Initialize).last, background);
   EXPECT_TRUE(stby.mouse_active);

@@ -166,9 +166,17 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
   gauge.name = std::string(name);
   gauge.oldest_format = header->header_version == panel::kGaugeHeaderVersionOld;
   gauge.placement = placement;
-  gauge.background = panel::background_of(header);
-  if (gauge.background != nullptr) {
-    gauge.size = resources_.size(module->name(), gauge.background->resource_id);
+  if (gauge.oldest_format) {
+    if (const panel::OldElement* background = panel::old_background_of(header)) {
+      gauge.list_reference = background;
+      gauge.size = resources_.size(module->name(), background->resource_id);
+    }
+  } else {
+    gauge.background = panel::background_of(header);
+    gauge.list_reference = gauge.background;
+    if (gauge.background != nullptr) {
+      gauge.size = resources_.size(module->name(), gauge.background->resource_id);
+    }
   }
   gauge_names_.push_back(gauge.name);
   gauges_.push_back(std::move(owned));
@@ -192,7 +200,7 @@ PlacedGauge& Host::place(std::string_view reference, Placement placement) {
 PlacedGauge* Host::gauge_of_background(panel::Element* element) {
   if (element == nullptr) return nullptr;
   for (const auto& gauge : gauges_) {
-    if (gauge->background == element) return gauge.get();
+    if (gauge->list_reference == element) return gauge.get();
   }
   return nullptr;
 }
@@ -205,6 +213,10 @@ PlacedGauge* Host::gauge_of_header(panel::GaugeHeader* header) {
 }
 
 void Host::install_elements(PlacedGauge& gauge) {
+  if (gauge.oldest_format) {
+    install_old_elements(gauge);
+    return;
+  }
   gauge.elements.clear();
   gauge.texts.clear();
   panel::Element* previous = nullptr;
@@ -226,7 +238,97 @@ void Host::install_elements(PlacedGauge& gauge) {
   }
 }
 
+// The oldest format's records, each read by its kind: a token record
+// directly followed by its callback for each source, then the kind's own
+// fields. Kinds that format does not have are drawn from their common fields
+// only and update nothing.
+void Host::install_old_elements(PlacedGauge& gauge) {
+  gauge.elements.clear();
+  gauge.old_elements.clear();
+  gauge.old_views.clear();
+  panel::OldElement* previous = nullptr;
+  panel::OldElement* record = panel::old_background_of(gauge.header);
+  for (int i = 0; record != nullptr && i < kMaxElements; ++i) {
+    record->previous = previous;
+    record->previous_position = record->position;
+    gauge.old_elements.push_back({.record = record});
+    previous = record;
+    record = record->child_list ? record->child_list[0] : nullptr;
+  }
+  // Sized once, so that the element states can point into it.
+  gauge.old_views.resize(gauge.old_elements.size());
+  for (std::size_t i = 0; i < gauge.old_elements.size(); ++i) {
+    OldElementState& old = gauge.old_elements[i];
+    panel::OldElement* r = old.record;
+    panel::Element& view = gauge.old_views[i];
+    view.kind = r->kind;
+    view.resource_id = r->resource_id;
+    view.position = r->position;
+    view.previous_position = r->previous_position;
+    view.pivot = r->pivot;
+    view.gauge = r->gauge;
+    view.failure = r->failure;
+    view.draw_flags = r->draw_flags;
+    view.image_size = resources_.size(gauge.module->name(), r->resource_id);
+    uint8_t sources = 0;
+    switch (r->kind) {
+      case panel::ElementKind::Static:
+        reinterpret_cast<panel::OldStaticImage*>(r)->image_size = view.image_size;
+        break;
+      case panel::ElementKind::Needle: {
+        auto* needle = reinterpret_cast<panel::OldNeedle*>(r);
+        old.sources[0] = {&needle->token, &needle->update};
+        view.source.token.id = needle->token.id;
+        view.table = needle->table;
+        view.table_count = needle->table_count;
+        view.extra_words[0] = needle->words[0];
+        view.extra_words[1] = needle->words[1];
+        sources = 1;
+        break;
+      }
+      case panel::ElementKind::Icon: {
+        auto* icon = reinterpret_cast<panel::OldIcon*>(r);
+        old.sources[0] = {&icon->token, &icon->update};
+        view.source.token.id = icon->token.id;
+        view.icon_mode = icon->icon_mode;
+        sources = 1;
+        break;
+      }
+      case panel::ElementKind::Sprite: {
+        auto* sprite = reinterpret_cast<panel::OldSprite*>(r);
+        old.sources = {OldSourceFields{&sprite->x_token, &sprite->x_update},
+                       OldSourceFields{&sprite->y_token, &sprite->y_update},
+                       OldSourceFields{&sprite->rotation_token, &sprite->rotation_update}};
+        view.source.token.id = sprite->x_token.id;
+        view.source.scale = sprite->x_scale;
+        view.source_y.token.id = sprite->y_token.id;
+        view.source_y.scale = sprite->y_scale;
+        view.source_rotation.token.id = sprite->rotation_token.id;
+        view.source_rotation.scale = sprite->rotation_scale;
+        view.texture_scale_x = sprite->texture_scale_x;
+        view.texture_scale_y = sprite->texture_scale_y;
+        view.extra_words[0] = sprite->words[0];
+        view.extra_words[1] = sprite->words[1];
+        sources = 3;
+        break;
+      }
+      case panel::ElementKind::String:
+      case panel::ElementKind::Slider:
+      case panel::ElementKind::Moving:
+        break;
+    }
+    gauge.elements.push_back(ElementState{.element = &view, .sources = sources});
+  }
+  gauge.background = gauge.old_views.empty() ? nullptr : &gauge.old_views[0];
+}
+
 void Host::refresh_element_tokens(PlacedGauge& gauge) {
+  for (OldElementState& old : gauge.old_elements) {
+    for (const OldSourceFields& source : old.sources) {
+      if (source.token != nullptr && source.token->id != 0) refresh(*source.token);
+    }
+  }
+  if (gauge.oldest_format) return;
   for (ElementState& state : gauge.elements) {
     panel::Element* e = state.element;
     for (panel::ElementSource* source : {&e->source, &e->source_y, &e->source_rotation}) {
@@ -235,14 +337,40 @@ void Host::refresh_element_tokens(PlacedGauge& gauge) {
   }
 }
 
-inline double Host::run_source(panel::Element* element, panel::ElementSource& source, bool oldest) {
+inline double Host::run_source(panel::Element* element, panel::ElementSource& source) {
   if (source.token.id != 0) refresh(source.token);
-  if (oldest) return source.token_update ? source.token_update(&source.token) : source.token.value;
   return source.update ? source.update(element) : source.token.value;
 }
 
+// In the oldest format a callback gets its source's token record.
+inline double Host::run_old_source(const OldSourceFields& source) {
+  panel::TokenRecord& token = *source.token;
+  if (token.id != 0) refresh(token);
+  const panel::TokenUpdateCallback update = *source.update;
+  return update ? update(&token) : token.value;
+}
+
+void Host::update_old_elements(PlacedGauge& gauge) {
+  const std::size_t count = gauge.elements.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    ElementState& state = gauge.elements[i];
+    OldElementState& old = gauge.old_elements[i];
+    // The flags are the module's; the picture shows them as they are now.
+    state.element->draw_flags = old.record->draw_flags;
+    if (state.sources == 0) continue;
+    state.value = run_old_source(old.sources[0]);
+    if (state.sources == 1) continue;
+    state.value_y = run_old_source(old.sources[1]);
+    if (state.sources == 2) continue;
+    state.value_rotation = run_old_source(old.sources[2]);
+  }
+}
+
 void Host::update_elements(PlacedGauge& gauge) {
-  const bool oldest = gauge.oldest_format;
+  if (gauge.oldest_format) {
+    update_old_elements(gauge);
+    return;
+  }
   const std::size_t count = gauge.elements.size();
   for (std::size_t i = 0; i < count; ++i) {
     ElementState& state = gauge.elements[i];
@@ -252,11 +380,11 @@ void Host::update_elements(PlacedGauge& gauge) {
     if (i + 2 < count) __builtin_prefetch(&gauge.elements[i + 2].element->source);
     // Fewer unpredictable jumps than a switch on the kind, in the same order.
     if (state.sources == 0) continue;
-    state.value = run_source(e, e->source, oldest);
+    state.value = run_source(e, e->source);
     if (state.sources == 1) continue;
-    state.value_y = run_source(e, e->source_y, oldest);
+    state.value_y = run_source(e, e->source_y);
     if (state.sources == 2) continue;
-    state.value_rotation = run_source(e, e->source_rotation, oldest);
+    state.value_rotation = run_source(e, e->source_rotation);
   }
 }
 

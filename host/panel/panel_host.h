@@ -63,6 +63,18 @@ struct ElementState {
   double value_rotation = 0;  // sprite rotation
 };
 
+// An element of an oldest-format gauge: its record in the module and the
+// record's value sources, in the order the element's state keeps their
+// values (x, y, rotation; a needle's or icon's one source first).
+struct OldSourceFields {
+  panel::TokenRecord* token = nullptr;
+  panel::TokenUpdateCallback* update = nullptr;  // the field, read at each update
+};
+struct OldElementState {
+  panel::OldElement* record = nullptr;
+  std::array<OldSourceFields, 3> sources{};
+};
+
 // Where a panel configuration puts a gauge; scripts place gauges unpositioned.
 struct Placement {
   int window = -1;
@@ -79,6 +91,15 @@ struct alignas(64) PlacedGauge {
   panel::GaugeHeader* header = nullptr;
   panel::Element* background = nullptr;  // first of the element list, as placed
   std::vector<ElementState> elements;    // chain order, background first
+  // What the gauge's code hands the element-list operations: its background
+  // record, of either format.
+  const void* list_reference = nullptr;
+  // Oldest format: the module's records, in chain order, and the host's
+  // picture of each as an element of the newer model (kind, place, flags,
+  // scales), which elements[].element points at for the renderer and the
+  // trace. The values come from the records' own sources.
+  std::vector<OldElementState> old_elements;
+  std::vector<panel::Element> old_views;
   LoadedModule* module = nullptr;
   std::string name;
   panel::PixelSize size{};  // background bitmap
@@ -292,6 +313,7 @@ class Host {
 
   void run_tick(TickTimes* times);
   void install_elements(PlacedGauge& gauge);
+  void install_old_elements(PlacedGauge& gauge);
   void refresh_element_tokens(PlacedGauge& gauge);
   void update_elements(PlacedGauge& gauge);
   void refresh(panel::TokenRecord& token) {
@@ -312,7 +334,9 @@ class Host {
   std::array<CalculatorHit, 16> calculator_hits_{};
   std::size_t next_calculator_hit_ = 0;
   void record_frame_call(FrameCall call, uint32_t token = 0);
-  double run_source(panel::Element* element, panel::ElementSource& source, bool oldest);
+  double run_source(panel::Element* element, panel::ElementSource& source);
+  double run_old_source(const OldSourceFields& source);
+  void update_old_elements(PlacedGauge& gauge);
   int32_t call_handler(PlacedGauge& gauge, const MouseNode& node, int32_t x, int32_t y,
                        uint32_t flags);
   PlacedGauge* gauge_of_background(panel::Element* element);

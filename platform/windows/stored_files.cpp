@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <string>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -32,15 +32,22 @@ bool may_replace(const char* path) {
   return true;
 }
 
-// Creates a temporary file beside `path` under a name no other file has.
-HANDLE create_temporary(const char* path, std::string& name) {
+// The longest name the system's file calls take, and room for the
+// temporary file's suffix. Built on the stack: the gauge files carry no C++
+// string or exception machinery, whose runtime keeps memory and a handle at
+// every load that no unload gives back.
+constexpr std::size_t kPathBytes = MAX_PATH;
+constexpr std::size_t kSuffixBytes = 40;
+
+// Creates a temporary file beside `path` under a name no other file has,
+// written into `name` (kPathBytes + kSuffixBytes).
+HANDLE create_temporary(const char* path, char* name) {
   static unsigned sequence = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".%lu.%u.tmp", GetCurrentProcessId(), sequence++);
-    name = std::string(path) + suffix;
-    const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::snprintf(name, kPathBytes + kSuffixBytes, "%s.%lu.%u.tmp", path, GetCurrentProcessId(),
+                  sequence++);
+    const HANDLE file =
+        CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
@@ -96,8 +103,8 @@ int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity) {
 
 int platform_replace_file(const char* path, const char* text, uint64_t size) {
   if (path == nullptr || *path == '\0' || (text == nullptr && size > 0)) return -1;
-  if (!may_replace(path)) return -1;
-  std::string temporary;
+  if (std::strlen(path) >= kPathBytes || !may_replace(path)) return -1;
+  char temporary[kPathBytes + kSuffixBytes];
   const HANDLE file = create_temporary(path, temporary);
   if (file == INVALID_HANDLE_VALUE) return -1;
   const bool written = write_all(file, text, size) && FlushFileBuffers(file);
@@ -105,8 +112,8 @@ int platform_replace_file(const char* path, const char* text, uint64_t size) {
   // a file that is still open.
   const bool closed = CloseHandle(file) != 0;
   if (!written || !closed ||
-      !MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary.c_str());
+      !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temporary);
     return -1;
   }
   return 0;

@@ -3,6 +3,7 @@
 // routines, through the real module.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,122 @@ TEST_F(StandbyTest, OwnRoutinesRegisterBindAndUnregisterInOrder) {
                                  }));
   EXPECT_EQ(host_.list_op(ListOp::Update).count, 3u);
   EXPECT_TRUE(host_.diagnostics().empty());
+}
+
+// The element records as that panel system reads them, byte by byte from
+// the loaded module: the common fields, each source's token record directly
+// followed by its update callback, then the kind's fields in their order.
+// Offsets for 32-bit Windows (4-byte references, 8-byte aligned floats) and
+// for the 64-bit Linux build (8-byte references).
+struct RecordOffsets {
+  std::size_t draw_flags, source, token_value, callback;  // the first source
+  // Needle: the end of its three zero words, where its two words start.
+  std::size_t needle_words;
+  std::size_t icon_mode;
+  // Sprite: scales, the y and rotation sources, texture scales and words.
+  std::size_t x_scale, y_source, y_scale, rotation_source, rotation_scale, texture_scale,
+      sprite_words;
+};
+#if __SIZEOF_POINTER__ == 4
+constexpr RecordOffsets kAt{48, 64, 80, 96, 112, 100, 104, 112, 152, 160, 200, 208, 216};
+#else
+constexpr RecordOffsets kAt{64, 80, 104, 120, 144, 128, 128, 136, 184, 192, 240, 248, 256};
+#endif
+constexpr std::size_t kRef = sizeof(void*);
+
+template <typename T>
+T at(const void* record, std::size_t offset) {
+  T value;
+  std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
+  return value;
+}
+
+// Calls the callback found at `offset` with a token record of this value.
+double call_at(const void* record, std::size_t offset, double value) {
+  const auto callback = at<panel::TokenUpdateCallback>(record, offset);
+  if (callback == nullptr) return -999;
+  panel::TokenRecord token{.id = 1, .value = value};
+  return callback(&token);
+}
+
+TEST(StandbyRecords, ElementRecordsFollowTheOldestFormatFieldByField) {
+  Host host(paneltest::real_modules());
+  LoadedModule& module = host.load_module("QMRT_KX4_STBY_AI");
+  ASSERT_EQ(module.gauges().size(), 1u);
+  std::vector<const void*> records;
+  for (const panel::OldElement* e = panel::old_background_of(module.gauges()[0]); e != nullptr;
+       e = e->child_list ? e->child_list[0] : nullptr) {
+    records.push_back(e);
+  }
+  ASSERT_EQ(records.size(), 4u);
+  struct Common {
+    uint32_t kind;
+    int32_t resource, x, y, pivot_x, pivot_y;
+    uint32_t flags;
+  };
+  const Common commons[] = {
+      {0, 255, 0, 0, 0, 0, 0x11},
+      {6, 4096, 47, 68, 166, 167, 0x11},
+      {1, 4112, 165, 167, -66, 16, 0x3},
+      {4, 4128, 74, 116, 0, 0, 0x7},
+  };
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const void* r = records[i];
+    EXPECT_EQ(at<uint32_t>(r, 0), commons[i].kind);
+    EXPECT_EQ(at<int32_t>(r, 4), commons[i].resource);
+    EXPECT_EQ(at<int32_t>(r, 8), commons[i].x);
+    EXPECT_EQ(at<int32_t>(r, 12), commons[i].y);
+    EXPECT_EQ(at<int32_t>(r, 24), commons[i].pivot_x);
+    EXPECT_EQ(at<int32_t>(r, 28), commons[i].pivot_y);
+    EXPECT_EQ(at<const void*>(r, 32), module.gauges()[0]);        // owning gauge
+    const auto* failure = at<const uint32_t*>(r, 32 + 3 * kRef);  // key 8, action 0
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure[0], 8u);
+    EXPECT_EQ(failure[1], 0u);
+    EXPECT_EQ(failure[3], 0u);  // the end of the list
+    EXPECT_EQ(at<uint32_t>(r, kAt.draw_flags), commons[i].flags);
+    EXPECT_EQ(at<uint32_t>(r, kAt.draw_flags + 4), 0u);  // two reserved words
+    EXPECT_EQ(at<uint32_t>(r, kAt.draw_flags + 8), 0u);
+  }
+
+  // Sphere: x source with no token and no callback, scale 1.0; y source on
+  // token 78 limited to ±43, scale 2.8; rotation on token 80 with no
+  // callback, scale -1.0; texture scales 0.65; the words 74 and 86.
+  const void* sphere = records[1];
+  EXPECT_EQ(at<uint32_t>(sphere, kAt.source), 0u);
+  EXPECT_EQ(at<const void*>(sphere, kAt.callback), nullptr);
+  EXPECT_EQ(at<double>(sphere, kAt.x_scale), 1.0);
+  EXPECT_EQ(at<uint32_t>(sphere, kAt.y_source), kPitch);
+  EXPECT_EQ(call_at(sphere, kAt.y_source + (kAt.callback - kAt.source), 60), 43);
+  EXPECT_EQ(call_at(sphere, kAt.y_source + (kAt.callback - kAt.source), -12.5), -12.5);
+  EXPECT_EQ(at<double>(sphere, kAt.y_scale), 2.8);
+  EXPECT_EQ(at<uint32_t>(sphere, kAt.rotation_source), kBank);
+  EXPECT_EQ(at<const void*>(sphere, kAt.rotation_source + (kAt.callback - kAt.source)), nullptr);
+  EXPECT_EQ(at<double>(sphere, kAt.rotation_scale), -1.0);
+  EXPECT_EQ(at<float>(sphere, kAt.texture_scale), 0.65f);
+  EXPECT_EQ(at<float>(sphere, kAt.texture_scale + 4), 0.65f);
+  EXPECT_EQ(at<int32_t>(sphere, kAt.sprite_words), 74);
+  EXPECT_EQ(at<int32_t>(sphere, kAt.sprite_words + 4), 86);
+
+  // Needle: token 80, its callback (value + 90) directly after, three zero
+  // words (no table), then 30 and 167.
+  const void* needle = records[2];
+  EXPECT_EQ(at<uint32_t>(needle, kAt.source), kBank);
+  EXPECT_EQ(at<double>(needle, kAt.token_value), 0.0);
+  EXPECT_EQ(call_at(needle, kAt.callback, -30), 60);
+  for (std::size_t b = kAt.callback + kRef; b < kAt.needle_words; ++b) {
+    EXPECT_EQ(at<unsigned char>(needle, b), 0) << "byte " << b;
+  }
+  EXPECT_GE(kAt.needle_words - (kAt.callback + kRef), 3 * sizeof(uint32_t));
+  EXPECT_EQ(at<int32_t>(needle, kAt.needle_words), 30);
+  EXPECT_EQ(at<int32_t>(needle, kAt.needle_words + 4), 167);
+
+  // Icon: token 78, the OFF flag's callback directly after, icon mode 1.
+  const void* icon = records[3];
+  EXPECT_EQ(at<uint32_t>(icon, kAt.source), kPitch);
+  EXPECT_EQ(call_at(icon, kAt.callback, 51), kFlagShown);
+  EXPECT_EQ(at<uint32_t>(icon, kAt.icon_mode), 1u);
 }
 
 }  // namespace
