@@ -1,17 +1,17 @@
 #include "host/serve/live_panel.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <limits>
 #include <sstream>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "host/script/script.h"
 #include "host/serve/png_encode.h"
@@ -91,8 +91,7 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
   return std::nullopt;
 }
 
-constexpr const char* kScriptRunningMessage =
-    "a script is running; try again when it has finished";
+constexpr const char* kScriptRunningMessage = "a script is running; try again when it has finished";
 
 // Records as the page and the API give them: each with its sequence number.
 std::string records_json(const std::vector<const TraceEntry*>& entries) {
@@ -697,8 +696,8 @@ void LivePanel::record_script(std::size_t through_line) {
 void LivePanel::script_slice() {
   if (!script_) return;
   const std::size_t first = script_->runner->position().command;
-  const int status = script_->runner->resume(
-      script_->commands, std::chrono::steady_clock::now() + kScriptSlice);
+  const int status =
+      script_->runner->resume(script_->commands, std::chrono::steady_clock::now() + kScriptSlice);
   // The commands that ended in this slice are recorded with the lines
   // before them; a command that stopped the script ran nothing.
   const std::size_t ended = script_->runner->position().command;

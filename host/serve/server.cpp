@@ -152,7 +152,8 @@ class Server : public PageSink {
         reply = live_.on_page_message(text);
       } catch (const nlohmann::json::exception& e) {
         // A message the checks let through by mistake: that page is told.
-        reply.message = Json{{"type", "error"}, {"message", std::string("bad message: ") + e.what()}};
+        reply.message =
+            Json{{"type", "error"}, {"message", std::string("bad message: ") + e.what()}};
       }
     }
     live_.set_current_page(nullptr);
