@@ -148,11 +148,15 @@ std::string message(FuzzedDataProvider& in, bool page) {
   for (int n = in.ConsumeIntegralInRange(0, 6); n > 0; --n) {
     o[kFields[in.ConsumeIntegralInRange<size_t>(0, std::size(kFields) - 1)]] = value(in, 0);
   }
-  if (in.ConsumeIntegralInRange(0, 9) == 0) return value(in, 0).dump();
+  if (in.ConsumeIntegralInRange(0, 9) == 0) {
+    return value(in, 0).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
   return o.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void check_sendable(const Json& j) { (void)j.dump(-1, ' ', false, Json::error_handler_t::strict); }
+// As the server sends it: texts a request brought that are not UTF-8 are
+// sent with the replacement character.
+void check_sendable(const Json& j) { (void)j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
 
