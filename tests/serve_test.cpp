@@ -80,10 +80,11 @@ HttpAnswer http(uint16_t port, const std::string& method, const std::string& tar
 }
 
 // `panelhost serve` on the example panel in a fresh copy of the simulator's
-// folder, on a port it picks; `nofile` lowers its descriptor limit.
+// folder, on a port it picks; `nofile` lowers its descriptor limit. Unless
+// told not to, waits for the address it prints when it is ready.
 class Served {
  public:
-  explicit Served(std::vector<std::string> extra = {}, rlim_t nofile = 0) {
+  explicit Served(std::vector<std::string> extra = {}, rlim_t nofile = 0, bool wait = true) {
     char pattern[] = "/tmp/serve_test_XXXXXX";
     root_ = mkdtemp(pattern);
     fs::copy(PANEL_SIM_ROOT, root_, fs::copy_options::recursive);
@@ -123,6 +124,7 @@ class Served {
     out_ = out[0];
     err_ = err[0];
     fcntl(err_, F_SETFL, O_NONBLOCK);
+    if (!wait) return;
     std::string printed;
     const std::regex address("http://127\\.0\\.0\\.1:([0-9]+)/");
     std::smatch m;
@@ -291,6 +293,22 @@ TEST(Serve, ALongScriptRunsInSlicesAndAStopRecordsWhatRan) {
   std::string line, last;
   while (std::getline(lines, line)) last = line;
   EXPECT_EQ(json::parse(last)["tick"], ticks) << last;
+}
+
+// A long set-up script given on the command line is stopped by SIGTERM at
+// its next slice; the panel is unloaded and its stored files written.
+TEST(Serve, SigtermStopsALongSetUpScript) {
+  char pattern[] = "/tmp/serve_setup_XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  std::ofstream(dir + "/setup.scn") << "tick 4294967295\n";
+  Served served({dir + "/setup.scn"}, 0, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const auto stopped = Clock::now();
+  EXPECT_EQ(served.stop(SIGTERM), 0) << served.errors();
+  EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(3));
+  EXPECT_NE(served.stdout_tail().find("unloaded after"), std::string::npos);
+  EXPECT_FALSE(read_text(served.root() / "fueltotalizer1.dat").empty());
+  fs::remove_all(dir);
 }
 
 // Values of the wrong type or range are refused to the one who sent them;

@@ -154,7 +154,7 @@ bool LivePanel::record_to(const std::string& file, std::string& error) {
   return true;
 }
 
-bool LivePanel::start(const std::string& script_text, std::string& error) {
+bool LivePanel::start(const std::string& script_text, std::string& error, ScriptDone done) {
   // Placed one by one, the events of each placement traced before the next,
   // as a script's `gauge` lines place them.
   try {
@@ -173,6 +173,18 @@ bool LivePanel::start(const std::string& script_text, std::string& error) {
   } catch (const HostError& e) {
     error = e.what();
     return false;
+  }
+  if (!script_text.empty() && done) {
+    // Run in slices like a posted script; `done` hears how it ended.
+    rebuild();
+    const std::optional<ApiResponse> refused = begin_script(script_text, std::move(done));
+    if (refused) {
+      const auto it = refused->body.find("error");
+      error = it != refused->body.end() && it->is_string() ? it->get<std::string>()
+                                                           : std::string("the script is refused");
+      return false;
+    }
+    return true;
   }
   if (!script_text.empty()) {
     // Run whole before the server answers anyone.

@@ -64,8 +64,11 @@ class LivePanel {
   LivePanel& operator=(const LivePanel&) = delete;
 
   // Places the panel's gauges and runs the set-up script, if any; false with
-  // a message when either fails.
-  bool start(const std::string& script_text, std::string& error);
+  // a message when either fails. With `done`, the script is only begun
+  // (false when it cannot start): it runs in slices like a posted one, and
+  // `done` hears how it ended.
+  using ScriptDone = std::function<void(ApiResponse)>;
+  bool start(const std::string& script_text, std::string& error, ScriptDone done = {});
   // Writes the session as a scenario script from here on, each line as it
   // happens. A write that fails is said on standard error at once, and the
   // recording stops there.
@@ -95,7 +98,6 @@ class LivePanel {
   // POST /api/script: a script that cannot start (malformed, too long,
   // another one running, a button held) is answered at once; otherwise it
   // runs in slices (script_slice) and `done` gets the answer when it ends.
-  using ScriptDone = std::function<void(ApiResponse)>;
   std::optional<ApiResponse> post_script(std::string_view text, ScriptDone done);
   bool script_running() const { return script_ != nullptr; }
   // Runs the posted script for about kScriptSlice; then what changed goes

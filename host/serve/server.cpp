@@ -111,6 +111,7 @@ class Server : public PageSink {
     signals_.async_wait([this](beast::error_code, int) { stop(); });
     next_tick_ = std::chrono::steady_clock::now();
     schedule_tick();
+    if (live_.script_running()) run_script_slices();  // the set-up script
     ioc_.run();
   }
 
@@ -490,13 +491,34 @@ int serve(Host& host, const ServeOptions& options) {
     std::cerr << error << '\n';
     return 2;
   }
-  if (!server.listen(options.port, error) || !server.live().start(script, error)) {
+  int status = 0;
+  // The address is given once the set-up script has run: from then on the
+  // panel is what the script made it. A script that stops on a line it
+  // cannot run ends the server; Ctrl-C and SIGTERM stop it at its next slice.
+  auto ready = [&server] {
+    std::cout << "panelhost serve: http://127.0.0.1:" << server.port() << "/" << std::endl;
+  };
+  LivePanel::ScriptDone set_up;
+  if (!script.empty()) {
+    set_up = [&](ApiResponse r) {
+      if (r.body["status"] == kScriptMalformed) {
+        const auto it = r.body.find("error");
+        std::cerr << (it != r.body.end() && it->is_string() ? it->get<std::string>()
+                                                            : std::string("the script stopped"))
+                  << '\n';
+        status = 2;
+        server.stop();
+      } else {
+        ready();
+      }
+    };
+  }
+  if (!server.listen(options.port, error) || !server.live().start(script, error, set_up)) {
     std::cerr << error << '\n';
     server.live().finish();
     return 2;
   }
-  std::cout << "panelhost serve: http://127.0.0.1:" << server.port() << "/" << std::endl;
-  int status = 0;
+  if (script.empty()) ready();
   try {
     server.run();
   } catch (const std::exception& e) {
