@@ -848,7 +848,8 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target,
     if (j.contains("speed") && (!whole(j["speed"], speed) || (speed != 1 && speed != 4))) {
       return fail(400, "speed is 1 or 4");
     }
-    if (script_) return fail(409, kScriptRunningMessage);
+    // The view may change while a script runs; only the script ticks.
+    if (script_ && flag("step").value_or(false)) return fail(409, kScriptRunningMessage);
     if (const auto pause = flag("pause")) {
       paused_ = *pause;
       if (paused_) record_pending_ticks();
@@ -858,7 +859,7 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target,
       night_ = *night;
       for (LiveGauge& live : gauges_) live.dirty = true;
     }
-    if (flag("step").value_or(false) && paused_) {
+    if (flag("step").value_or(false) && paused_ && !script_) {
       run_tick();
       record_pending_ticks();
     }
