@@ -34,7 +34,7 @@ cmake --build "$out" -j 8 --target fuzz_targets make_sounds
 
 # Seeds: the panel's generated sounds and the tests' sound folder for the wave
 # readers, the scenario scripts, the example panel, and stored files as the
-# gauges write them.
+# gauges write them; the live panel's corpus from fuzz/corpus.
 seed() {
   local target=$1
   shift
@@ -46,6 +46,9 @@ seed wave_load_fuzz "$out"/sim-root/Sound/*.wav "$top"/tests/root/Sound/*.wav
 seed riff_read_fuzz "$out"/sim-root/Sound/*.wav
 seed script_fuzz "$top"/tests/scenarios/*.scn "$top"/examples/*.scn
 seed panel_config_fuzz "$top"/examples/*.cfg
+# The live panel's inputs are drawn from the bytes, not JSON themselves: its
+# corpus is kept in the repository.
+seed live_panel_fuzz "$top"/fuzz/corpus/live_panel_fuzz/*
 for target in totalizer_file_fuzz toebrakes_file_fuzz; do
   mkdir -p "$out/corpus/$target"
   for value in 0.000000 0.800000 1234.500000 9999.800000 1.500000 12.5; do
@@ -53,7 +56,8 @@ for target in totalizer_file_fuzz toebrakes_file_fuzz; do
   done
 done
 
-targets=(wave_load_fuzz riff_read_fuzz script_fuzz panel_config_fuzz totalizer_file_fuzz toebrakes_file_fuzz)
+targets=(wave_load_fuzz riff_read_fuzz script_fuzz panel_config_fuzz totalizer_file_fuzz toebrakes_file_fuzz
+  live_panel_fuzz)
 for target in "${targets[@]}"; do
   mkdir -p "$out/findings/$target"
   (cd "$out/findings/$target" &&
