@@ -370,6 +370,8 @@ class Server : public PageSink {
 
    public:
     void respond(Response res) {
+      // A script's answer may come long after the request was read.
+      stream_.expires_after(std::chrono::seconds(60));
       auto message = std::make_shared<Response>(std::move(res));
       http::async_write(stream_, *message,
                         [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
