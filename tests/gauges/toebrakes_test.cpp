@@ -333,8 +333,13 @@ TEST_F(ToeBrakeTest, AFolderInTheFilesPlaceIsLeftAloneAndTheDefaultKept) {
   operate();
   EXPECT_EQ(brake(0.25, 0), (std::vector<Key>{{66388, -2436}}));
   host().unload();
+#if defined(_WIN32)
+  // The Windows module makes no call the host could hear of.
+  EXPECT_TRUE(host().files().empty());
+#else
   ASSERT_EQ(host().files().size(), 1u);
   EXPECT_FALSE(host().files()[0].ok);
+#endif
   EXPECT_TRUE(fs::is_directory(dir_ / kFile));
 }
 

@@ -314,8 +314,13 @@ TEST_F(TotalizerTest, FileThatCannotBeRead) {
   EXPECT_EQ(tooltip(gauge), lbs(10));
   host_.unload();
   EXPECT_TRUE(fs::is_directory(dir_ / kFile));
+#if defined(_WIN32)
+  // The Windows module makes no call the host could hear of.
+  EXPECT_TRUE(host_.files().empty());
+#else
   ASSERT_EQ(host_.files().size(), 1u);
   EXPECT_FALSE(host_.files()[0].ok);
+#endif
 }
 
 // A stored amount at the limit stays until the next counting step, which
