@@ -12,13 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,12 +125,13 @@ class Served {
     err_ = err[0];
     fcntl(err_, F_SETFL, O_NONBLOCK);
     if (!wait) return;
+    const std::string address = "http://127.0.0.1:";
     std::string printed;
-    const std::regex address("http://127\\.0\\.0\\.1:([0-9]+)/");
-    std::smatch m;
     char c;
-    while (!std::regex_search(printed, m, address) && read(out_, &c, 1) == 1) printed += c;
-    if (!m.empty()) port_ = static_cast<uint16_t>(std::stoi(m[1]));
+    while (read(out_, &c, 1) == 1 && c != '\n') printed += c;
+    if (const std::size_t at = printed.find(address); at != std::string::npos) {
+      port_ = static_cast<uint16_t>(std::stoi(printed.substr(at + address.size())));
+    }
   }
   ~Served() {
     if (pid_ > 0 && !exited_) {
@@ -240,41 +241,43 @@ TEST(Serve, ALongScriptRunsInSlicesAndAStopRecordsWhatRan) {
   EXPECT_EQ(second.status, 409);
   EXPECT_NE(second.body.find("a script is running"), std::string::npos) << second.body;
 
-  // The tick period is 1/18 s; allow for a loaded machine's scheduling.
+  // The tick period is 1/18 s: the answers and the pictures come within one
+  // as a rule; a loaded machine may hold the process back now and then.
   const auto period = std::chrono::milliseconds(56);
+  auto median = [](std::vector<Clock::duration> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
   uint64_t last_ticks = 0;
-  for (int i = 0; i < 10; ++i) {
+  std::vector<Clock::duration> answers;
+  for (int i = 0; i < 15; ++i) {
     const auto asked = Clock::now();
     const HttpAnswer stats = http(port, "GET", "/api/stats");
-    EXPECT_LT(Clock::now() - asked, 2 * period) << "stats took too long";
+    answers.push_back(Clock::now() - asked);
     ASSERT_EQ(stats.status, 200);
     const uint64_t ticks = json::parse(stats.body)["ticks"];
     EXPECT_GT(ticks, last_ticks) << "the script is not ticking";
     last_ticks = ticks;
   }
-  auto last_picture = Clock::now();
-  Clock::duration longest{};
-  for (int pictures = 0; pictures < 40;) {
+  EXPECT_LT(median(answers), period);
+  EXPECT_LT(*std::max_element(answers.begin(), answers.end()), 6 * period);
+  std::vector<Clock::duration> gaps;
+  for (auto last_picture = Clock::now(); gaps.size() < 40;) {
     bool binary = false;
     page.read(binary);
     if (!binary) continue;
-    ++pictures;
-    longest = std::max(longest, Clock::now() - last_picture);
+    gaps.push_back(Clock::now() - last_picture);
     last_picture = Clock::now();
   }
-  EXPECT_LT(longest, 3 * period) << "the page went without pictures";
+  EXPECT_LE(median(gaps), period + std::chrono::milliseconds(5));
+  EXPECT_LT(*std::max_element(gaps.begin(), gaps.end()), 6 * period);
   ASSERT_EQ(script.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
       << "the script ended too soon for the test";
 
   EXPECT_EQ(served.stop(SIGTERM), 0) << served.errors();
-  const std::smatch m = [&] {
-    std::smatch found;
-    static const std::regex unloaded("unloaded after ([0-9]+) ticks");
-    std::regex_search(served.stdout_tail(), found, unloaded);
-    return found;
-  }();
-  ASSERT_FALSE(m.empty()) << served.stdout_tail();
-  const uint64_t ticks = std::stoull(m[1]);
+  const std::size_t said = served.stdout_tail().find("unloaded after ");
+  ASSERT_NE(said, std::string::npos) << served.stdout_tail();
+  const uint64_t ticks = std::stoull(served.stdout_tail().substr(said + 15));
   EXPECT_LT(ticks, 1000000u);
   EXPECT_FALSE(read_text(served.root() / "fueltotalizer1.dat").empty());
 
