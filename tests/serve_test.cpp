@@ -414,9 +414,15 @@ TEST(Serve, MemoryStaysBoundedWhateverIsPosted) {
   const HttpAnswer trace = http(port, "GET", "/api/trace?since=0");
   EXPECT_EQ(trace.status, 200);
   EXPECT_LT(trace.body.size(), 5u << 20);
+#if !defined(__SANITIZE_ADDRESS__)
+  // (AddressSanitizer keeps freed memory aside, so resident memory says
+  // nothing there.)
   const long after = served.resident_kb();
   EXPECT_LT(after - before, 96 * 1024)
       << "resident " << before << " kB before, " << after << " kB after";
+#else
+  (void)before;
+#endif
   EXPECT_EQ(served.stop(), 0);
 }
 
