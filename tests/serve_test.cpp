@@ -347,6 +347,11 @@ TEST(Serve, WrongValuesAreRefusedToTheirSender) {
 // Out of descriptors, accept fails; the server says so, waits a little and
 // answers again once connections close.
 TEST(Serve, AcceptFailuresAreOutlived) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers check memory through descriptors of their own (a pipe),
+  // and with none left they take good objects for bad ones.
+  GTEST_SKIP() << "not under the sanitizers: they need descriptors of their own";
+#endif
   Served served({}, 64);
   ASSERT_NE(served.port(), 0) << served.errors();
   std::vector<int> held;
@@ -370,7 +375,7 @@ TEST(Serve, AcceptFailuresAreOutlived) {
        answer.status != 200 && Clock::now() < until;) {
     answer = http(served.port(), "GET", "/api/stats");
   }
-  EXPECT_EQ(answer.status, 200) << "the server no longer answers";
+  EXPECT_EQ(answer.status, 200) << "the server no longer answers: " << served.errors();
   EXPECT_EQ(served.stop(), 0);
 }
 
