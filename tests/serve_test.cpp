@@ -234,7 +234,10 @@ TEST(Serve, ALongScriptRunsInSlicesAndAStopRecordsWhatRan) {
 
   Page page(port);
   auto script = std::async(std::launch::async, [port] {
-    return http(port, "POST", "/api/script", "set 100 1\ntick 1000000\n");
+    // Long enough to outlast the test on a fast machine.
+    std::string ticks = "set 100 1\n";
+    for (int i = 0; i < 20; ++i) ticks += "tick 1000000\n";
+    return http(port, "POST", "/api/script", ticks);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const HttpAnswer second = http(port, "POST", "/api/script", "tick 1\n");
@@ -278,14 +281,20 @@ TEST(Serve, ALongScriptRunsInSlicesAndAStopRecordsWhatRan) {
   const std::size_t said = served.stdout_tail().find("unloaded after ");
   ASSERT_NE(said, std::string::npos) << served.stdout_tail();
   const uint64_t ticks = std::stoull(served.stdout_tail().substr(said + 15));
-  EXPECT_LT(ticks, 1000000u);
+  EXPECT_LT(ticks, 20000000u);
   EXPECT_FALSE(read_text(served.root() / "fueltotalizer1.dat").empty());
 
   const std::string recording = read_text(served.root() / "session.scn");
   EXPECT_NE(recording.find("\ntick 3\n"), std::string::npos) << recording;
   EXPECT_EQ(recording.find("render"), std::string::npos) << recording;
   EXPECT_EQ(recording.find("tick 5"), std::string::npos) << recording;
-  EXPECT_EQ(recording.find("tick 1000000"), std::string::npos) << recording;
+  // Not every line of the script ran; the replay below checks that the
+  // recording holds exactly what did, the `tick` under way as far as it ran.
+  std::size_t whole_lines = 0;
+  for (std::size_t at = 0; (at = recording.find("tick 1000000\n", at)) != std::string::npos; ++at) {
+    ++whole_lines;
+  }
+  EXPECT_LT(whole_lines, 20u) << recording;
   // Replayed, the session ends at the same tick.
   const std::string replay = (served.root() / "replay.txt").string();
   const std::string command = std::string(PANELHOST_BIN) + " --modules " + PANEL_MODULES_DIR +
