@@ -25,12 +25,16 @@ bool read_stored_line(StoredFile& file, char (&line)[kStoredLineBytes]) {
 }
 
 void write_stored_number(const StoredFile& file, double value) {
-  if (file.keep) return;
   char text[kNumberText];
   const int length = std::snprintf(text, sizeof text, "%f", value);
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof text) {
-    platform_replace_file(file.name, text, static_cast<uint64_t>(length));
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return;
+  if (file.keep) {
+#if !defined(_WIN32)
+    platform_keep_file(file.name, text, static_cast<uint64_t>(length));
+#endif
+    return;
   }
+  platform_replace_file(file.name, text, static_cast<uint64_t>(length));
 }
 
 }  // namespace panel

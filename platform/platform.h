@@ -27,6 +27,13 @@ PANEL_PLATFORM_API void platform_play_sound_file(const char* name);
 // file could not be written (the old file, if any, is then left as it was).
 PANEL_PLATFORM_API int platform_replace_file(const char* path, const char* text, uint64_t size);
 
+#if !defined(_WIN32)
+// A write of the file at `path` that is not made, because what stands there
+// could not be read when the gauge read it: the host hears of it as of a
+// write that failed.
+PANEL_PLATFORM_API void platform_keep_file(const char* path, const char* text, uint64_t size);
+#endif
+
 // Results of platform_read_file besides a count of bytes.
 inline constexpr int64_t kPlatformFileMissing = -1;
 inline constexpr int64_t kPlatformFileUnreadable = -2;

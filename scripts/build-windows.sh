@@ -33,8 +33,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     if [ $test -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
       dpkg --add-architecture i386
     fi
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
   else
     echo "missing Debian packages; install them with:"
     [ $test -eq 1 ] && echo "  sudo dpkg --add-architecture i386 && sudo apt-get update"

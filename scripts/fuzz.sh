@@ -18,7 +18,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
   else
     echo "missing Debian packages; install them with:"
     echo "  sudo apt-get install -y ${missing[*]}"
@@ -34,7 +34,7 @@ cmake --build "$out" -j 8 --target fuzz_targets make_sounds
 
 # Seeds: the panel's generated sounds and the tests' sound folder for the wave
 # readers, the scenario scripts, the example panel, and stored files as the
-# gauges write them.
+# gauges write them; the live panel's corpus from fuzz/corpus.
 seed() {
   local target=$1
   shift
@@ -52,6 +52,9 @@ printf '\x42\x4d\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00
   >"$out/corpus/bmp_picture_fuzz/seed_rgb24.bmp"
 printf '\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x3e\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x08\x00\x01\x00\x00\x00\x08\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00\x00\x02\x01\x00\x00\x02\x00\x00\x01' \
   >"$out/corpus/bmp_picture_fuzz/seed_rle8.bmp"
+# The live panel's inputs are drawn from the bytes, not JSON themselves: its
+# corpus is kept in the repository.
+seed live_panel_fuzz "$top"/fuzz/corpus/live_panel_fuzz/*
 for target in totalizer_file_fuzz toebrakes_file_fuzz; do
   mkdir -p "$out/corpus/$target"
   for value in 0.000000 0.800000 1234.500000 9999.800000 1.500000 12.5; do
@@ -60,7 +63,7 @@ for target in totalizer_file_fuzz toebrakes_file_fuzz; do
 done
 
 targets=(wave_load_fuzz riff_read_fuzz script_fuzz panel_config_fuzz bmp_picture_fuzz totalizer_file_fuzz
-         toebrakes_file_fuzz)
+         toebrakes_file_fuzz live_panel_fuzz)
 for target in "${targets[@]}"; do
   mkdir -p "$out/findings/$target"
   (cd "$out/findings/$target" &&

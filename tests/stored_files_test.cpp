@@ -6,9 +6,11 @@
 // a replacement goes through a temporary file of its own, never through a
 // name planted beside the file, and writers killed at any point leave the
 // old text or a new one, never an empty or partial file.
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,9 +190,39 @@ TEST_F(StoredFilesTest, AReplacementLeavesNoTemporaryFileBehind) {
   EXPECT_EQ(folder_entries(dir_), (std::vector<std::string>{"folder.dat", "kept.dat"}));
 }
 
+// Temporary files a killed writer left go at the next write of their file:
+// only names of our own pattern, only plain files, only those no writer
+// holds locked (one still being written).
+TEST_F(StoredFilesTest, TemporaryFilesLeftByAKilledWriterGoAtTheNextWrite) {
+  write_text("kept.dat", "old");
+  const std::vector<std::string> left = {"kept.dat.0123456789abcdef.tmp",
+                                         "kept.dat.fedcba9876543210.tmp"};
+  for (const std::string& name : left) write_text(name, "1.5");
+  const std::vector<std::string> others = {"kept.dat.0123456789ABCDEF.tmp", "kept.dat.notes.tmp",
+                                           "other.dat.0123456789abcdef.tmp",
+                                           "kept.dat.00000000000000000.tmp"};
+  for (const std::string& name : others) write_text(name, "the pilot's");
+  fs::create_directory("kept.dat.1111111111111111.tmp");
+  fs::create_symlink(dir_ / "precious", "kept.dat.2222222222222222.tmp");
+  write_text("kept.dat.3333333333333333.tmp", "being written");
+  const int writing = open("kept.dat.3333333333333333.tmp", O_RDONLY);
+  ASSERT_GE(writing, 0);
+  ASSERT_EQ(flock(writing, LOCK_EX), 0);
+
+  ASSERT_EQ(platform_replace_file("kept.dat", "new", 3), 0);
+  close(writing);
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(),
+                  {"kept.dat", "kept.dat.1111111111111111.tmp", "kept.dat.2222222222222222.tmp",
+                   "kept.dat.3333333333333333.tmp"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_entries(dir_), expected);
+  EXPECT_EQ(read_text("kept.dat"), "new");
+}
+
 // Three writers replace one file over and over, as three panels on one folder
 // would, and are killed at random points: the file always holds the old text
-// or one writer's text whole.
+// or one writer's text whole, and the next write leaves nothing else beside it.
 TEST_F(StoredFilesTest, WritersKilledAtRandomLeaveTheOldOrANewText) {
   const std::string name = "vintra_toebrakes.dat";
   const std::string old_text = "0.800000";
@@ -216,10 +248,10 @@ TEST_F(StoredFilesTest, WritersKilledAtRandomLeaveTheOldOrANewText) {
     ASSERT_TRUE(found == old_text || std::find(texts.begin(), texts.end(), found) != texts.end())
         << "round " << round << ": \"" << found.substr(0, 40) << "\" (" << found.size()
         << " bytes)";
-    // What the killed writers had not renamed yet is theirs to lose.
-    for (const std::string& entry : folder_entries(dir_)) {
-      if (entry != name) fs::remove(dir_ / entry);
-    }
+    // What the killed writers had not renamed yet is theirs to lose; the
+    // next write takes away the temporary files they left.
+    ASSERT_EQ(platform_replace_file(name.c_str(), old_text.data(), old_text.size()), 0);
+    ASSERT_EQ(folder_entries(dir_), std::vector<std::string>{name}) << "round " << round;
   }
 }
 

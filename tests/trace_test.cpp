@@ -175,8 +175,8 @@ TEST(StoredFiles, AFailedWriteIsSaidOnStandardErrorAndTheRunStillPasses) {
   EXPECT_EQ(record["path"], "fueltotalizer1.dat");
   EXPECT_EQ(record["ok"], false);
   EXPECT_EQ(warnings.str(),
-            "warning: could not write the stored file fueltotalizer1.dat; the gauge's new "
-            "setting is not saved\n");
+            "warning: could not write the stored file fueltotalizer1.dat (No such file or "
+            "directory); the gauge's new setting is not saved\n");
 }
 
 }  // namespace

@@ -378,5 +378,8 @@ int main(int argc, char** argv) {
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';
     return kScriptMalformed;
+  } catch (const std::exception& e) {
+    std::cerr << "panelhost: " << e.what() << '\n';
+    return kScriptMalformed;
   }
 }

@@ -704,8 +704,13 @@ void Host::file_sink(void* context, const char* path, const char* text, uint64_t
   // it; the run goes on, and its exit status still says only whether the
   // script held.
   if (ok == 0 && host->options_.errors != nullptr) {
-    *host->options_.errors << "warning: could not write the stored file " << path
-                           << "; the gauge's new setting is not saved\n";
+#if defined(_WIN32)
+    const char* why = "the system refused it";
+#else
+    const char* why = platform_linux_file_error();
+#endif
+    *host->options_.errors << "warning: could not write the stored file " << path << " (" << why
+                           << "); the gauge's new setting is not saved\n";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <variant>
 
 #include "core/sim_ids.h"
 #include "host/script/trace.h"
@@ -41,6 +42,12 @@ struct CommandExecutor {
     return kScriptPassed;
   }
   int operator()(const CalcCommand& c) {
+    if (host.sim().calculator_entry(c.expression) == nullptr &&
+        host.sim().calculator_count() >= kMaxCalcExpressions) {
+      error = "no more calc expressions: " + std::to_string(kMaxCalcExpressions) +
+              " different ones are set already";
+      return kScriptMalformed;
+    }
     host.sim().set_calculator(c.expression, c.value);
     host.model().hold_calculator(c.expression);
     return kScriptPassed;
@@ -351,12 +358,36 @@ int ScriptRunner::run(std::istream& script) {
 }
 
 int ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
+  next_ = 0;
+  under_way_ = false;
+  return resume(commands, std::chrono::steady_clock::time_point::max());
+}
+
+int ScriptRunner::resume(const std::vector<ScriptCommand>& commands,
+                         std::chrono::steady_clock::time_point deadline) {
+  const bool timed = deadline != std::chrono::steady_clock::time_point::max();
   std::string error;
-  for (const ScriptCommand& command : commands) {
-    if (const int status = execute(command, error); status != kScriptPassed) {
+  while (next_ < commands.size()) {
+    const ScriptCommand& command = commands[next_];
+    if (!under_way_) {
+      under_way_ = true;
+      keys_before_ = host_.sim().keys().size();
+      sounds_before_ = host_.sounds().size();
+      done_ = 0;
+      hold_gauge_ = nullptr;
+      hold_area_.reset();
+    }
+    const int status = execute(command, error, deadline);
+    if (status == kScriptRunning) return kScriptRunning;
+    under_way_ = false;
+    if (status != kScriptPassed) {
       trace_.flush_events();
       errors_ << "line " << command.line << ": " << error << '\n';
       return status;
+    }
+    ++next_;
+    if (timed && next_ < commands.size() && std::chrono::steady_clock::now() >= deadline) {
+      return kScriptRunning;
     }
   }
   return failed_ ? kScriptExpectFailed : kScriptPassed;
@@ -373,20 +404,79 @@ void ScriptRunner::fail(int line, const std::string& expected, const std::string
   trace_.write(fail_record(host_, line, expected, actual));
 }
 
-int ScriptRunner::execute(const ScriptCommand& command, std::string& error) {
-  const std::size_t keys_before = host_.sim().keys().size();
-  const std::size_t sounds_before = host_.sounds().size();
+// Ticks are run this many at a time between looks at the clock: one, as a
+// tick in flight waits for the flight's frames (about half a millisecond,
+// more on a busy machine) and a look costs a few tens of nanoseconds.
+constexpr uint64_t kTicksBetweenLooks = 1;
+
+int ScriptRunner::tick_slice(const TickCommand& command,
+                             std::chrono::steady_clock::time_point deadline) {
+  while (done_ < command.count) {
+    const uint64_t n = std::min<uint64_t>(command.count - done_, kTicksBetweenLooks);
+    host_.tick(n);
+    done_ += n;
+    if (done_ < command.count && std::chrono::steady_clock::now() >= deadline) {
+      return kScriptRunning;
+    }
+  }
+  return kScriptPassed;
+}
+
+// As Host::hold: the press call where an area takes a press or repeats,
+// then a tick and a repeat call for every repeat.
+int ScriptRunner::hold_slice(const HoldCommand& c, std::string& error,
+                             std::chrono::steady_clock::time_point deadline) {
+  if (hold_gauge_ == nullptr) {
+    hold_gauge_ = find_gauge(c.gauge, error);
+    if (hold_gauge_ == nullptr) return kScriptMalformed;
+    PlacedGauge& gauge = *hold_gauge_;
+    const MouseNode* node =
+        gauge.mouse_active
+            ? gauge.mouse.hit(c.x, c.y, panel::kMouseLeftSingle | panel::kMouseDownRepeat)
+            : nullptr;
+    if (node != nullptr) {
+      hold_area_ = *node;
+      hold_flags_ = hold_area_->rect->mouse_flags;
+      if (hold_flags_ & panel::kMouseLeftSingle) {
+        host_.call_area(gauge, *hold_area_, c.x, c.y, panel::kMouseLeftSingle);
+      }
+    }
+  }
+  PlacedGauge& gauge = *hold_gauge_;
+  const uint64_t repeats = static_cast<uint64_t>(std::max(c.repeats, 0));
+  while (done_ < repeats) {
+    host_.tick();
+    if (hold_area_ && gauge.mouse_active && (hold_flags_ & panel::kMouseDownRepeat)) {
+      host_.call_area(gauge, *hold_area_, c.x, c.y, panel::kMouseDownRepeat);
+    }
+    ++done_;
+    if (done_ % kTicksBetweenLooks == 0 && done_ < repeats &&
+        std::chrono::steady_clock::now() >= deadline) {
+      return kScriptRunning;
+    }
+  }
+  return kScriptPassed;
+}
+
+int ScriptRunner::execute(const ScriptCommand& command, std::string& error,
+                          std::chrono::steady_clock::time_point deadline) {
   int status = kScriptPassed;
   try {
-    status = std::visit(CommandExecutor{*this, host_, command.line, error}, command.body);
+    if (const auto* tick = std::get_if<TickCommand>(&command.body)) {
+      status = tick_slice(*tick, deadline);
+    } else if (const auto* hold = std::get_if<HoldCommand>(&command.body)) {
+      status = hold_slice(*hold, error, deadline);
+    } else {
+      status = std::visit(CommandExecutor{*this, host_, command.line, error}, command.body);
+    }
   } catch (const HostError& e) {
     error = e.what();
     return kScriptMalformed;
   }
   if (status == kScriptPassed && command.runs_module_code) {
     // A command that made more than the logs keep is judged on the newest.
-    window_ = {std::max(keys_before, host_.sim().keys().first()), host_.sim().keys().size(),
-               std::max(sounds_before, host_.sounds().first()), host_.sounds().size()};
+    window_ = {std::max(keys_before_, host_.sim().keys().first()), host_.sim().keys().size(),
+               std::max(sounds_before_, host_.sounds().first()), host_.sounds().size()};
     trace_.flush_events();
   }
   return status;

@@ -8,6 +8,7 @@
 // be unknown when its line runs stops the script there.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -29,6 +30,8 @@ inline constexpr int kPictureNotWritten = 3;
 // `flight on` found no flight (JSBSim missing or not starting): the script
 // stops, as a test that needs the flight is skipped.
 inline constexpr int kScriptNoFlight = 77;
+// Not a status a script ends with: `resume` stopped at its deadline.
+inline constexpr int kScriptRunning = -1;
 
 struct ScriptWord {
   std::string text;
@@ -74,6 +77,21 @@ class ScriptRunner {
   int run(std::istream& script);
   // Runs commands already read; the same statuses.
   int run(const std::vector<ScriptCommand>& commands);
+  // Runs `commands` on from where the last call stopped, until they end
+  // (the statuses of `run`) or `deadline` has passed (kScriptRunning). The
+  // deadline is looked at between commands and every few ticks of a `tick`
+  // or `hold`, so a long one is run in slices with the host free between
+  // them; the same commands go to every call until it returns a status.
+  int resume(const std::vector<ScriptCommand>& commands,
+             std::chrono::steady_clock::time_point deadline);
+  // The command under way (its index) and how many of its ticks or repeats
+  // have run: what a script stopped part-way has done.
+  struct Position {
+    std::size_t command = 0;
+    bool begun = false;  // a `hold` has made its press
+    uint64_t done = 0;
+  };
+  Position position() const { return {next_, under_way_, done_}; }
 
   TraceWriter& trace() { return trace_; }
 
@@ -93,7 +111,12 @@ class ScriptRunner {
 
   // Runs one command; kScriptPassed to go on, otherwise the status that ends
   // the script, with a message in `error`.
-  int execute(const ScriptCommand& command, std::string& error);
+  int execute(const ScriptCommand& command, std::string& error,
+              std::chrono::steady_clock::time_point deadline);
+  // `tick` and `hold` in slices: kScriptRunning when the deadline came first.
+  int tick_slice(const TickCommand& command, std::chrono::steady_clock::time_point deadline);
+  int hold_slice(const HoldCommand& command, std::string& error,
+                 std::chrono::steady_clock::time_point deadline);
   PlacedGauge* find_gauge(const std::string& name, std::string& error);
   void fail(int line, const std::string& expected, const std::string& actual);
 
@@ -106,6 +129,16 @@ class ScriptRunner {
   PictureWriter* pictures_ = nullptr;
   // The area a `press` line holds; its `move` lines drag it.
   std::optional<HeldArea> held_;
+  // Where `resume` goes on: the next command, whether it has begun, the
+  // events before it began, and its ticks or repeats done so far.
+  std::size_t next_ = 0;
+  bool under_way_ = false;
+  std::size_t keys_before_ = 0, sounds_before_ = 0;
+  uint64_t done_ = 0;
+  // A `hold` under way: the area it pressed (none: time only passes).
+  PlacedGauge* hold_gauge_ = nullptr;
+  std::optional<MouseNode> hold_area_;
+  uint32_t hold_flags_ = 0;  // the area's mouse flags when it was pressed
 };
 
 }  // namespace panelhost

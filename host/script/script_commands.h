@@ -5,6 +5,7 @@
 // that carries it out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -20,6 +21,11 @@ namespace panelhost {
 inline constexpr int32_t kMaxScriptCoordinate = 1'000'000;
 // A drag calls its handler once a step, without ticks.
 inline constexpr int32_t kMaxDragSteps = 1'000'000;
+// A `calc` expression is at most this long, bytes, and a run sets at most
+// this many different ones: the simulator keeps each for as long as it
+// lives, since a gauge may have bound itself to it.
+inline constexpr std::size_t kMaxCalcExpression = 1024;
+inline constexpr std::size_t kMaxCalcExpressions = 4096;
 
 struct ModuleCommand {
   std::string name;

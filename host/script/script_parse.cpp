@@ -119,6 +119,9 @@ std::string parse_seti(const Words& w, CommandBody& out) {
 
 std::string parse_calc(const Words& w, CommandBody& out) {
   CalcCommand c{w[1].text, 0};
+  if (c.expression.size() > kMaxCalcExpression) {
+    return "a calc expression is at most " + std::to_string(kMaxCalcExpression) + " bytes";
+  }
   if (!parse_number(w[2].text, c.value)) return "value must be a number";
   out = c;
   return "";

@@ -1,12 +1,17 @@
 #include "host/serve/live_panel.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -90,6 +95,8 @@ std::optional<std::string> query_value(std::string_view query, std::string_view 
   }
   return std::nullopt;
 }
+
+constexpr const char* kScriptRunningMessage = "a script is running; try again when it has finished";
 
 // Records as the page and the API give them: each with its sequence number.
 std::string records_json(const std::vector<const TraceEntry*>& entries) {
@@ -228,19 +235,22 @@ bool LivePanel::window_picture(std::size_t index, std::vector<uint8_t>& png) {
 LivePanel::~LivePanel() { finish(); }
 
 bool LivePanel::record_to(const std::string& file, std::string& error) {
-  recording_.open(file, std::ios::out | std::ios::trunc);
-  if (!recording_) {
+  recording_fd_ = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (recording_fd_ < 0) {
+    error = "cannot write the recording " + file + ": " + std::strerror(errno);
+    return false;
+  }
+  recording_file_ = file;
+  record("# A session at the live panel (panelhost serve); replay it with panelhost script.");
+  if (host_.flight() != nullptr) record("flight on");
+  if (recording_failed_) {
     error = "cannot write the recording " + file;
     return false;
   }
-  recording_
-      << "# A session at the live panel (panelhost serve); replay it with panelhost script.\n";
-  if (host_.flight() != nullptr) recording_ << "flight on\n";
-  recording_.flush();
   return true;
 }
 
-bool LivePanel::start(const std::string& script_text, std::string& error) {
+bool LivePanel::start(const std::string& script_text, std::string& error, ScriptDone done) {
   // Placed one by one, the events of each placement traced before the next,
   // as a script's `gauge` lines place them.
   for (std::size_t w = 0; w < config_.windows.size(); ++w) {
@@ -262,10 +272,29 @@ bool LivePanel::start(const std::string& script_text, std::string& error) {
       record("gauge " + quoted(name));
     }
   }
+  if (!script_text.empty() && done) {
+    // Run in slices like a posted script; `done` hears how it ended.
+    rebuild();
+    const std::optional<ApiResponse> refused = begin_script(script_text, std::move(done));
+    if (refused) {
+      const auto it = refused->body.find("error");
+      error = it != refused->body.end() && it->is_string() ? it->get<std::string>()
+                                                           : std::string("the script is refused");
+      return false;
+    }
+    return true;
+  }
   if (!script_text.empty()) {
-    const Json result = run_script(script_text);
-    if (result["status"] == kScriptMalformed) {
-      error = result["error"].get<std::string>();
+    // Run whole before the server answers anyone.
+    std::optional<ApiResponse> refused;
+    std::optional<ApiResponse> answer;
+    refused = begin_script(script_text, [&answer](ApiResponse r) { answer = std::move(r); });
+    while (!refused && !answer) script_slice();
+    const ApiResponse& result = refused ? *refused : *answer;
+    if (result.body["status"] == kScriptMalformed) {
+      const auto it = result.body.find("error");
+      error = it != result.body.end() && it->is_string() ? it->get<std::string>()
+                                                         : std::string("the script stopped");
       return false;
     }
   }
@@ -276,18 +305,40 @@ bool LivePanel::start(const std::string& script_text, std::string& error) {
 void LivePanel::finish() {
   if (finished_) return;
   finished_ = true;
+  if (script_) {
+    // Stopped where it got to: the lines that ran are recorded, and the
+    // command under way as far as it ran.
+    const ScriptRunner::Position at = script_->runner->position();
+    if (at.command < script_->commands.size()) {
+      const ScriptCommand& command = script_->commands[at.command];
+      record_script(static_cast<std::size_t>(command.line) - 1);
+      if (const auto* tick = std::get_if<TickCommand>(&command.body); tick && at.done > 0) {
+        record(at.done == 1 ? "tick" : "tick " + std::to_string(at.done));
+      } else if (const auto* hold = std::get_if<HoldCommand>(&command.body); hold && at.begun) {
+        record("hold " + quoted(hold->gauge) + " " + std::to_string(hold->x) + " " +
+               std::to_string(hold->y) + " " + std::to_string(at.done));
+      }
+    }
+    script_->runner->trace().flush_events();
+    script_.reset();
+    host_.set_listener(&trace_);
+    log_stream_.set_discard(true);
+    flush_trace();
+    log_stream_.set_discard(false);
+  }
   release();
   record_pending_ticks();
   host_.unload();
   flush_trace();
-  if (recording_.is_open()) recording_.close();
+  close_recording();
 }
 
 // ---- Ticks and pictures --------------------------------------------------------
 
 void LivePanel::on_timer() {
   const auto start = std::chrono::steady_clock::now();
-  if (!paused_) run_tick();
+  // A posted script runs the ticks while it lasts.
+  if (!paused_ && !script_) run_tick();
   publish();
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
@@ -520,9 +571,36 @@ Json LivePanel::state() const {
 // ---- Recording --------------------------------------------------------------------
 
 void LivePanel::record(const std::string& line) {
-  if (!recording_.is_open()) return;
-  recording_ << line << '\n';
-  recording_.flush();
+  if (recording_fd_ < 0 || recording_failed_) return;
+  const std::string text = line + '\n';
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(recording_fd_, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int why = n < 0 ? errno : ENOSPC;
+      recording_failed_ = true;
+      std::cerr << "panelhost serve: cannot write the recording " << recording_file_ << ": "
+                << std::strerror(why) << "; it ends before this point\n";
+      return;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void LivePanel::close_recording() {
+  if (recording_fd_ < 0) return;
+  const bool synced = fsync(recording_fd_) == 0 || errno == EINVAL || errno == EROFS;
+  const int sync_error = errno;
+  const bool closed = close(recording_fd_) == 0;
+  recording_fd_ = -1;
+  if ((!synced || !closed) && !recording_failed_) {
+    recording_failed_ = true;
+    std::cerr << "panelhost serve: cannot write the recording " << recording_file_ << ": "
+              << std::strerror(synced ? errno : sync_error) << '\n';
+  }
 }
 
 void LivePanel::record_pending_ticks() {
@@ -612,10 +690,19 @@ PageReply LivePanel::on_page_message(std::string_view text) {
       reply.message = error("a button is held down on the panel; release it first");
       return reply;
     }
+    const auto up_field = message.find("up");
+    if (type == "wheel" && up_field != message.end() && !up_field->is_boolean()) {
+      reply.message = error("up is true or false");
+      return reply;
+    }
+    if (script_) {
+      reply.message = error(kScriptRunningMessage);
+      return reply;
+    }
     record_pending_ticks();
     touched_ = live->gauge;
     if (type == "wheel") {
-      const bool up = message.value("up", false);
+      const bool up = up_field != message.end() && up_field->get<bool>();
       host_.wheel(*live->gauge, x, y, up);
       record("wheel " + reference(*live->gauge) + " " + std::to_string(x) + " " +
              std::to_string(y) + (up ? " up" : " down"));
@@ -640,7 +727,7 @@ PageReply LivePanel::on_page_message(std::string_view text) {
       reply.message = error("x and y must be whole pixels");
       return reply;
     }
-    if (held_ && !held_->area.repeats && held_->page == current_page_) {
+    if (held_ && !held_->area.repeats && held_->page == current_page_ && !script_) {
       record_pending_ticks();
       move_held(host_, held_->area, x, y);
       record("move " + reference(*held_->area.gauge) + " " + std::to_string(x) + " " +
@@ -752,53 +839,95 @@ void LivePanel::on_page_closed(const void* page) {
 
 // ---- Scripts ---------------------------------------------------------------------------
 
-Json LivePanel::run_script(std::string_view text) {
-  std::vector<ScriptCommand> commands;
-  std::string problem;
-  std::ostringstream errors;
-  ScriptRunner runner(host_, log_stream_, errors);
+std::optional<ApiResponse> LivePanel::post_script(std::string_view text, ScriptDone done) {
+  if (text.size() > kMaxScript) return ApiResponse{413, Json{{"error", "script too long"}}};
+  return begin_script(text, std::move(done));
+}
+
+std::optional<ApiResponse> LivePanel::begin_script(std::string_view text, ScriptDone done) {
+  auto refused = [](int http, std::string message) {
+    return ApiResponse{http, Json{{"status", kScriptMalformed},
+                                  {"error", std::move(message)},
+                                  {"trace", Json::array()}}};
+  };
+  if (script_) return refused(409, kScriptRunningMessage);
+  auto posted = std::make_unique<PostedScript>();
   {
+    std::string problem;
     std::istringstream in{std::string(text)};
-    if (!parse_script(in, commands, problem)) {
-      return {{"status", kScriptMalformed}, {"error", problem}, {"trace", Json::array()}};
-    }
+    if (!parse_script(in, posted->commands, problem)) return refused(400, problem);
   }
   if (held_ && held_->area.repeats) {
-    return {{"status", kScriptMalformed},
-            {"error", "a button is held down on the panel; release it first"},
-            {"trace", Json::array()}};
+    return refused(400, "a button is held down on the panel; release it first");
   }
+  {
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) posted->lines.push_back(line);
+  }
+  posted->runner = std::make_unique<ScriptRunner>(host_, log_stream_, posted->errors);
+  posted->done = std::move(done);
   // The new runner's trace starts where the panel's has got to.
   log_stream_.set_discard(true);
-  runner.trace().flush_events();
+  posted->runner->trace().flush_events();
   log_stream_.set_discard(false);
   record_pending_ticks();
-  const uint64_t before = log_.last_seq();
-  const int status = runner.run(commands);
-  runner.trace().flush_events();
+  posted->before = log_.last_seq();
+  script_ = std::move(posted);
+  return std::nullopt;
+}
+
+// Records the script's text up to and with line `through_line` (1 for the
+// first), from where the recording of it has got to.
+void LivePanel::record_script(std::size_t through_line) {
+  PostedScript& posted = *script_;
+  const std::size_t end = std::min(through_line, posted.lines.size());
+  for (; posted.recorded < end; ++posted.recorded) record(posted.lines[posted.recorded]);
+}
+
+void LivePanel::script_slice() {
+  if (!script_) return;
+  const std::size_t first = script_->runner->position().command;
+  const int status =
+      script_->runner->resume(script_->commands, std::chrono::steady_clock::now() + kScriptSlice);
+  // The commands that ended in this slice are recorded with the lines
+  // before them; a command that stopped the script ran nothing.
+  const std::size_t ended = script_->runner->position().command;
+  if (ended > first || status != kScriptRunning) {
+    const bool all = status == kScriptPassed || status == kScriptExpectFailed;
+    if (all) {
+      record_script(script_->lines.size());
+    } else if (ended > 0) {
+      record_script(static_cast<std::size_t>(
+          script_->commands[std::min(ended, script_->commands.size()) - 1].line));
+    }
+  }
+  if (status == kScriptRunning) {
+    publish();
+    return;
+  }
+  end_script(status);
+}
+
+void LivePanel::end_script(int status) {
+  std::unique_ptr<PostedScript> posted = std::move(script_);
+  posted->runner->trace().flush_events();
   log_stream_.set_discard(true);
   flush_trace();
   log_stream_.set_discard(false);
+  posted->runner.reset();
   // The panel's writer listens again: records are traced as they happen.
   host_.set_listener(&trace_);
   // A script may unload the panel or place more gauges: the pages get the
   // new layout, and a held button is let go.
   if (gauges_changed()) rebuild();
 
-  // Recorded as far as it ran: a line that stopped the script ran nothing.
-  std::string message = errors.str();
-  int stopped_at = std::numeric_limits<int>::max();
-  if (status == kScriptMalformed && message.rfind("line ", 0) == 0) {
-    parse_whole(std::string_view(message).substr(5, message.find(':') - 5), stopped_at);
-  }
-  std::istringstream again{std::string(text)};
-  std::string line;
-  for (int number = 1; std::getline(again, line) && number < stopped_at; ++number) record(line);
-
+  std::string message = posted->errors.str();
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  Json result = {{"status", status}, {"trace", records_value(log_.since(before))}};
+  Json result = {{"status", status}, {"trace", records_value(log_.since(posted->before))}};
   if (!message.empty()) result["error"] = message;
-  return result;
+  state_changed_ = true;
+  publish();
+  if (posted->done) posted->done({status == kScriptMalformed ? 400 : 200, std::move(result)});
 }
 
 // ---- The JSON API ---------------------------------------------------------------------
@@ -848,6 +977,7 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target,
       if (held_ && held_->area.repeats) {
         return fail(409, "a button is held down on the panel; release it first");
       }
+      if (script_) return fail(409, kScriptRunningMessage);
       if (j.contains("value")) {
         if (!j["value"].is_number()) return fail(400, "value must be a number");
         const double v = j["value"].get<double>();
@@ -863,12 +993,6 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target,
       }
     }
     return {200, token_record(host_, token, sim::token_name(token))};
-  }
-  if (path == "/api/script" && post) {
-    if (body.size() > kMaxScript) return fail(413, "script too long");
-    Json result = run_script(body);
-    const int status = result["status"].get<int>();
-    return {status == kScriptMalformed ? 400 : 200, std::move(result)};
   }
   if (path == "/api/trace" && get) {
     uint64_t since = 0;
@@ -892,23 +1016,36 @@ ApiResponse LivePanel::api(std::string_view method, std::string_view target,
   }
   if (path == "/api/layout" && get) return {200, Json{{"layout", layout()}, {"state", state()}}};
   if (path == "/api/control" && post) {
+    if (body.size() > kMaxPageMessage) return fail(413, "body too long");
     const Json j = Json::parse(body, nullptr, false);
     if (!j.is_object()) return fail(400, "expected a JSON object");
-    if (j.contains("pause")) {
-      if (!j["pause"].is_boolean()) return fail(400, "pause is true or false");
-      paused_ = j["pause"].get<bool>();
+    // Every field is checked before any takes effect.
+    auto flag = [&j](const char* name) -> std::optional<bool> {
+      const auto it = j.find(name);
+      if (it == j.end()) return std::nullopt;
+      return it->is_boolean() ? std::optional<bool>(it->get<bool>()) : std::nullopt;
+    };
+    for (const char* name : {"pause", "night", "step"}) {
+      if (j.contains(name) && !j[name].is_boolean()) {
+        return fail(400, std::string(name) + " is true or false");
+      }
+    }
+    int speed = speed_;
+    if (j.contains("speed") && (!whole(j["speed"], speed) || (speed != 1 && speed != 4))) {
+      return fail(400, "speed is 1 or 4");
+    }
+    // The view may change while a script runs; only the script ticks.
+    if (script_ && flag("step").value_or(false)) return fail(409, kScriptRunningMessage);
+    if (const auto pause = flag("pause")) {
+      paused_ = *pause;
       if (paused_) record_pending_ticks();
     }
-    if (j.contains("speed")) {
-      if (j["speed"] != 1 && j["speed"] != 4) return fail(400, "speed is 1 or 4");
-      speed_ = j["speed"].get<int>();
-    }
-    if (j.contains("night")) {
-      if (!j["night"].is_boolean()) return fail(400, "night is true or false");
-      night_ = j["night"].get<bool>();
+    speed_ = speed;
+    if (const auto night = flag("night")) {
+      night_ = *night;
       for (LiveGauge& live : gauges_) live.dirty = true;
     }
-    if (j.value("step", false) && paused_) {
+    if (flag("step").value_or(false) && paused_ && !script_) {
       run_tick();
       record_pending_ticks();
     }

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "host/panel/panel_host.h"
 #include "host/panel/pointer.h"
 #include "host/render/render.h"
+#include "host/script/script.h"
 #include "host/script/trace.h"
 #include "host/serve/trace_log.h"
 
@@ -51,6 +54,10 @@ class LivePanel {
   static constexpr std::size_t kMaxPageMessage = 16 * 1024;
   // Largest script the API runs, bytes.
   static constexpr std::size_t kMaxScript = 256 * 1024;
+  // A posted script runs this long at a time; the server goes on between.
+  static constexpr std::chrono::milliseconds kScriptSlice{10};
+  // A page that falls this many bytes behind is disconnected.
+  static constexpr std::size_t kMaxQueuedBytes = 32u << 20;
 
   LivePanel(Host& host, const PanelConfig& config, PageSink& sink);
   ~LivePanel();
@@ -58,12 +65,19 @@ class LivePanel {
   LivePanel& operator=(const LivePanel&) = delete;
 
   // Places the panel's gauges and runs the set-up script, if any; false with
-  // a message when either fails.
-  bool start(const std::string& script_text, std::string& error);
-  // Writes the session as a scenario script from here on.
+  // a message when either fails. With `done`, the script is only begun
+  // (false when it cannot start): it runs in slices like a posted one, and
+  // `done` hears how it ended.
+  using ScriptDone = std::function<void(ApiResponse)>;
+  bool start(const std::string& script_text, std::string& error, ScriptDone done = {});
+  // Writes the session as a scenario script from here on, each line as it
+  // happens. A write that fails is said on standard error at once, and the
+  // recording stops there.
   bool record_to(const std::string& file, std::string& error);
+  bool recording_failed() const { return recording_failed_; }
   // The panel unloaded as the simulator unloads it on exit (stored files
-  // written), and the recording completed.
+  // written), and the recording completed. A script still running stops
+  // where it has got to, and the recording holds what of it ran.
   void finish();
 
   // The tick timer's call: one tick unless paused, then what changed goes out.
@@ -78,8 +92,18 @@ class LivePanel {
   void on_page_closed(const void* page);
   void set_current_page(const void* page) { current_page_ = page; }
 
-  // The JSON API: method, target (path and query) and body.
+  // The JSON API: method, target (path and query) and body. Scripts are
+  // posted with post_script.
   ApiResponse api(std::string_view method, std::string_view target, std::string_view body);
+
+  // POST /api/script: a script that cannot start (malformed, too long,
+  // another one running, a button held) is answered at once; otherwise it
+  // runs in slices (script_slice) and `done` gets the answer when it ends.
+  std::optional<ApiResponse> post_script(std::string_view text, ScriptDone done);
+  bool script_running() const { return script_ != nullptr; }
+  // Runs the posted script for about kScriptSlice; then what changed goes
+  // out, and when it has ended its answer.
+  void script_slice();
 
   // Sends the trace records and gauge pictures that changed since the last
   // call to every page.
@@ -126,9 +150,12 @@ class LivePanel {
   Json state() const;
   std::shared_ptr<const std::string> picture_message(LiveGauge& live);
   LiveGauge* gauge_of(const Json& message, std::string& error);
-  Json run_script(std::string_view text);
+  std::optional<ApiResponse> begin_script(std::string_view text, ScriptDone done);
+  void end_script(int status);
+  void record_script(std::size_t through_line);
   Json error(std::string message) const;
   void record(const std::string& line);
+  void close_recording();
   void record_pending_ticks();
   std::string reference(const PlacedGauge& gauge) const;
   void release();
@@ -159,7 +186,20 @@ class LivePanel {
   std::vector<std::pair<std::string, std::string>> gauge_help_texts_;  // by gauge name
   bool layout_changed_ = false;  // the pages need the layout and every picture again
   const void* current_page_ = nullptr;
-  std::ofstream recording_;
+  int recording_fd_ = -1;
+  std::string recording_file_;
+  bool recording_failed_ = false;
+  // A posted script under way.
+  struct PostedScript {
+    std::vector<ScriptCommand> commands;
+    std::vector<std::string> lines;  // its text line by line, for the recording
+    std::size_t recorded = 0;        // lines already recorded
+    std::ostringstream errors;
+    std::unique_ptr<ScriptRunner> runner;
+    uint64_t before = 0;  // the last trace record before it
+    ScriptDone done;
+  };
+  std::unique_ptr<PostedScript> script_;
   uint64_t pending_ticks_ = 0;  // ticks not yet written to the recording
   std::vector<uint8_t> png_;
   std::vector<uint8_t> png_row_;

@@ -37,9 +37,27 @@ using tcp = net::ip::tcp;
 using Request = http::request<http::string_body>;
 using Response = http::response<http::string_body>;
 
-// A page that falls this many messages behind is disconnected rather than
-// kept in memory without end.
+// A page that falls this many messages (or LivePanel::kMaxQueuedBytes)
+// behind is disconnected rather than kept in memory without end.
 constexpr std::size_t kMaxQueuedMessages = 1024;
+// After a failed accept (no descriptors left, say) the server waits this
+// long before it accepts again.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
+
+// Every answer: not to be kept, not to be framed by another site, and the
+// page runs only its own scripts and styles.
+template <typename Response>
+void set_common_headers(Response& res) {
+  namespace http = boost::beast::http;
+  res.set(http::field::server, "panelhost");
+  res.set(http::field::cache_control, "no-store");
+  res.set("X-Frame-Options", "DENY");
+  res.set("X-Content-Type-Options", "nosniff");
+  res.set("Content-Security-Policy",
+          "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+          "media-src 'self' blob:; connect-src 'self'; object-src 'none'; base-uri 'none'; "
+          "form-action 'none'; frame-ancestors 'none'");
+}
 // Wave files served to the page are at most this large, bytes.
 constexpr std::uintmax_t kMaxSoundFile = 64u << 20;
 
@@ -124,6 +142,7 @@ class PageSession : public std::enable_shared_from_this<PageSession> {
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
+  std::size_t queued_bytes_ = 0;
   Server& server_;
   bool open_ = false;
 };
@@ -133,6 +152,7 @@ class Server : public PageSink {
   Server(net::io_context& ioc, Host& host, const PanelConfig& config)
       : ioc_(ioc),
         acceptor_(ioc),
+        accept_timer_(ioc),
         timer_(ioc),
         signals_(ioc, SIGINT, SIGTERM),
         live_(host, config, *this) {}
@@ -187,12 +207,14 @@ class Server : public PageSink {
     signals_.async_wait([this](beast::error_code, int) { stop(); });
     next_tick_ = std::chrono::steady_clock::now();
     schedule_tick();
+    if (live_.script_running()) run_script_slices();  // the set-up script
     ioc_.run();
   }
 
   void stop() {
     beast::error_code ec;
     acceptor_.close(ec);
+    accept_timer_.cancel();
     timer_.cancel();
     for (auto& page : pages_) {
       if (auto p = page.lock()) p->close();
@@ -223,7 +245,13 @@ class Server : public PageSink {
     if (binary) {
       reply.message = Json{{"type", "error"}, {"message", "binary messages are not taken"}};
     } else {
-      reply = live_.on_page_message(text);
+      try {
+        reply = live_.on_page_message(text);
+      } catch (const nlohmann::json::exception& e) {
+        // A message the checks let through by mistake: that page is told.
+        reply.message =
+            Json{{"type", "error"}, {"message", std::string("bad message: ") + e.what()}};
+      }
     }
     live_.set_current_page(nullptr);
     if (reply.message) {
@@ -269,8 +297,7 @@ class Server : public PageSink {
 
   Response handle(const Request& request) {
     Response res{http::status::ok, request.version()};
-    res.set(http::field::server, "panelhost");
-    res.set(http::field::cache_control, "no-store");
+    set_common_headers(res);
     res.keep_alive(request.keep_alive());
     auto json = [&](int status, const Json& body) {
       res.result(static_cast<http::status>(status));
@@ -288,8 +315,12 @@ class Server : public PageSink {
       json(403, Json{{"error", "requests come from the panel's own page on " + host_name_}});
     } else if (target.starts_with("/api/")) {
       const std::string_view method = request.method_string();
-      const ApiResponse r = live_.api(method, target, request.body());
-      json(r.status, r.body);
+      try {
+        const ApiResponse r = live_.api(method, target, request.body());
+        json(r.status, r.body);
+      } catch (const nlohmann::json::exception& e) {
+        json(400, Json{{"error", std::string("bad request: ") + e.what()}});
+      }
       live_.publish();
     } else if (path.starts_with("/sound/") && request.method() == http::verb::get) {
       serve_sound(path.substr(7), res);
@@ -314,10 +345,61 @@ class Server : public PageSink {
     return res;
   }
 
+  static Response json_response(unsigned version, bool keep_alive, const ApiResponse& r) {
+    Response res{static_cast<http::status>(r.status), version};
+    set_common_headers(res);
+    res.keep_alive(keep_alive);
+    res.set(http::field::content_type, "application/json");
+    res.body() = r.body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    res.prepare_payload();
+    return res;
+  }
+
+  // POST /api/script from the panel's own page: answered when the script
+  // ends, which runs in slices with everything else going on between.
+  template <typename Session>
+  bool post_script(const Request& request, const std::shared_ptr<Session>& session) {
+    if (request.method() != http::verb::post || request.target() != "/api/script" ||
+        !allowed(request)) {
+      return false;
+    }
+    const unsigned version = request.version();
+    const bool keep_alive = request.keep_alive();
+    std::optional<ApiResponse> refused =
+        live_.post_script(request.body(), [session, version, keep_alive](ApiResponse r) {
+          session->respond(json_response(version, keep_alive, r));
+        });
+    if (refused) {
+      session->respond(json_response(version, keep_alive, *refused));
+    } else {
+      run_script_slices();
+    }
+    return true;
+  }
+
+  void run_script_slices() {
+    net::post(ioc_, [this] {
+      if (!live_.script_running()) return;
+      live_.script_slice();
+      if (live_.script_running()) run_script_slices();
+    });
+  }
+
  private:
   void accept() {
     acceptor_.async_accept(ioc_, [this](beast::error_code ec, tcp::socket socket) {
-      if (ec) return;  // closed
+      if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;  // closed
+      if (ec) {
+        // Out of descriptors or memory, or a connection reset before it was
+        // taken: said, and tried again shortly, when some may be free.
+        std::cerr << "panelhost serve: cannot accept a connection: " << ec.message()
+                  << "; trying again\n";
+        accept_timer_.expires_after(kAcceptRetry);
+        accept_timer_.async_wait([this](beast::error_code waited) {
+          if (!waited) accept();
+        });
+        return;
+      }
       socket.set_option(tcp::no_delay(true), ec);
       std::make_shared<HttpSession>(std::move(socket), *this)->read();
       accept();
@@ -419,6 +501,7 @@ class Server : public PageSink {
     void on_read(beast::error_code ec) {
       if (ec == http::error::body_limit || ec == http::error::header_limit) {
         Response res{http::status::payload_too_large, 11};
+        set_common_headers(res);
         res.set(http::field::content_type, "application/json");
         res.body() = R"({"error":"request too large"})";
         res.keep_alive(false);
@@ -434,10 +517,14 @@ class Server : public PageSink {
         std::make_shared<PageSession>(stream_.release_socket(), server_)->start(std::move(request));
         return;
       }
+      if (server_.post_script(request, shared_from_this())) return;
       respond(server_.handle(request));
     }
 
+   public:
     void respond(Response res) {
+      // A script's answer may come long after the request was read.
+      stream_.expires_after(std::chrono::seconds(60));
       auto message = std::make_shared<Response>(std::move(res));
       http::async_write(stream_, *message,
                         [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
@@ -450,6 +537,7 @@ class Server : public PageSink {
                         });
     }
 
+   private:
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -458,6 +546,7 @@ class Server : public PageSink {
 
   net::io_context& ioc_;
   tcp::acceptor acceptor_;
+  net::steady_timer accept_timer_;
   net::steady_timer timer_;
   net::signal_set signals_;
   LivePanel live_;
@@ -496,10 +585,12 @@ void PageSession::read() {
 
 void PageSession::send(std::shared_ptr<const std::string> message, bool binary) {
   if (!open_) return;
-  if (queue_.size() >= kMaxQueuedMessages) {
+  if (queue_.size() >= kMaxQueuedMessages ||
+      queued_bytes_ + message->size() > LivePanel::kMaxQueuedBytes) {
     close();
     return;
   }
+  queued_bytes_ += message->size();
   queue_.emplace_back(std::move(message), binary);
   if (queue_.size() == 1) write_next();
 }
@@ -511,8 +602,10 @@ void PageSession::write_next() {
                     if (ec) {
                       self->open_ = false;
                       self->queue_.clear();
+                      self->queued_bytes_ = 0;
                       return;
                     }
+                    self->queued_bytes_ -= self->queue_.front().first->size();
                     self->queue_.pop_front();
                     if (!self->queue_.empty()) self->write_next();
                   });
@@ -554,17 +647,50 @@ int serve(Host& host, const ServeOptions& options) {
     std::cerr << error << '\n';
     return 2;
   }
-  if (!server.listen(options.listen, options.port, error) || !server.live().start(script, error)) {
+  int status = 0;
+  // The address is given once the set-up script has run: from then on the
+  // panel is what the script made it. A script that stops on a line it
+  // cannot run ends the server; Ctrl-C and SIGTERM stop it at its next slice.
+  auto ready = [&server] { std::cout << "panelhost serve: " << server.address() << std::endl; };
+  LivePanel::ScriptDone set_up;
+  if (!script.empty()) {
+    set_up = [&](ApiResponse r) {
+      if (r.body["status"] == kScriptMalformed) {
+        const auto it = r.body.find("error");
+        std::cerr << (it != r.body.end() && it->is_string() ? it->get<std::string>()
+                                                            : std::string("the script stopped"))
+                  << '\n';
+        status = 2;
+        server.stop();
+      } else {
+        ready();
+      }
+    };
+  }
+  if (!server.listen(options.listen, options.port, error) ||
+      !server.live().start(script, error, set_up)) {
     std::cerr << error << '\n';
     server.live().finish();
     return 2;
   }
-  std::cout << "panelhost serve: " << server.address() << std::endl;
-  server.run();
+  if (script.empty()) ready();
+  try {
+    server.run();
+  } catch (const std::exception& e) {
+    // Whatever went wrong, the panel is unloaded so that the gauges write
+    // their stored files, and the reason is said.
+    std::cerr << "panelhost serve: stopped by an error: " << e.what() << '\n';
+    status = 2;
+  }
   server.live().finish();
   std::cout << "panelhost serve: panel unloaded after " << server.live().ticks_run() << " ticks"
             << std::endl;
-  return 0;
+  if (server.live().recording_failed()) {
+    std::cerr << "panelhost serve: the recording " << options.record_file
+              << " is incomplete: it could not all be written\n";
+    status = 2;
+  }
+  return status;
 }
 
 }  // namespace panelhost::serve

@@ -22,16 +22,30 @@ struct TraceEntry {
 
 class TraceLog {
  public:
-  explicit TraceLog(std::size_t capacity = 8192) : capacity_(capacity) {}
+  // The window: the newest records, at most this many and this many bytes.
+  static constexpr std::size_t kMaxRecords = 8192;
+  static constexpr std::size_t kMaxBytes = 4u << 20;
+  // A record longer than kLongRecord bytes keeps each of its texts cut to
+  // kMaxText bytes (at a character boundary) and is marked "cut": true; one
+  // still longer than kMaxRecord is kept as {"type":"cut","bytes":N}.
+  static constexpr std::size_t kLongRecord = 4096;
+  static constexpr std::size_t kMaxText = 1024;
+  static constexpr std::size_t kMaxRecord = 64 * 1024;
+
+  explicit TraceLog(std::size_t capacity = kMaxRecords, std::size_t max_bytes = kMaxBytes)
+      : capacity_(capacity), max_bytes_(max_bytes) {}
   void append(std::string line);
   // Records with a sequence number above `seq`, oldest first; `first_kept`
   // tells a reader whether records it asked for have already been dropped.
   std::vector<const TraceEntry*> since(uint64_t seq) const;
   uint64_t last_seq() const { return next_seq_ - 1; }
   uint64_t first_kept() const { return entries_.empty() ? next_seq_ : entries_.front().seq; }
+  std::size_t bytes() const { return bytes_; }
 
  private:
   std::size_t capacity_;
+  std::size_t max_bytes_;
+  std::size_t bytes_ = 0;  // of the kept lines
   std::deque<TraceEntry> entries_;
   uint64_t next_seq_ = 1;
 };

@@ -61,6 +61,7 @@ class SimState {
   // The entry of an expression somebody set, or null; it stays where it is
   // (with its value updated) for as long as this state lives.
   const std::pair<const std::string, double>* calculator_entry(std::string_view expression) const;
+  std::size_t calculator_count() const { return calculator_.size(); }
 
   // A token on its way to a target at a fixed rate per tick, as a flap
   // surface follows its handle. A new travel of a token replaces its old one;

@@ -17,6 +17,8 @@ typedef void (*PlatformFileSink)(void* context, const char* path, const char* te
                                  int ok);
 
 PANEL_PLATFORM_API void platform_linux_set_file_sink(PlatformFileSink sink, void* context);
+// Why the last stored-file write that failed did, for the person to read.
+PANEL_PLATFORM_API const char* platform_linux_file_error();
 PANEL_PLATFORM_API void platform_linux_set_root(const char* directory);
 PANEL_PLATFORM_API void platform_linux_set_sound_sink(PlatformSoundSink sink, void* context);
 

@@ -3,8 +3,13 @@
 // created exclusively, so two panels on one folder never share one and a
 // name planted there is never followed), flushed to disk, renamed over the
 // file, and the folder flushed, so the file holds the old or the new text
-// whenever the process dies. Every write is reported to the panel host.
+// whenever the process dies. The temporary file is locked while it is
+// written: one that is not locked was left by a writer that died, and goes
+// at the next write of its file. Every write is reported to the panel host,
+// a failed one with its reason.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +17,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
@@ -21,6 +27,17 @@ namespace {
 
 PlatformFileSink g_file_sink = nullptr;
 void* g_file_context = nullptr;
+// Why the last write that failed did.
+char g_file_error[128] = "";
+
+int fail(const char* why) {
+  std::snprintf(g_file_error, sizeof g_file_error, "%s", why);
+  return -1;
+}
+int fail_errno() { return fail(std::strerror(errno)); }
+
+// The suffix of a temporary file: '.', 16 hexadecimal digits, ".tmp".
+constexpr std::size_t kSuffixLength = 1 + 16 + 4;
 
 // Fresh names tried before giving up; a clash needs another writer to pick
 // the same 64 random bits.
@@ -58,12 +75,41 @@ int create_temporary(const std::string& path, std::string& temporary) {
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
+      flock(fd, LOCK_EX);
       if (exists) fchmod(fd, existing.st_mode & 07777);
       return fd;
     }
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// Removes the temporary files of `path` that writers which died left behind:
+// names of exactly our own pattern, regular files, not locked by a writer.
+void remove_left_temporaries(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* folder = opendir(folder_of(path).c_str());
+  if (folder == nullptr) return;
+  const int folder_fd = dirfd(folder);
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != base.size() + kSuffixLength || !name.starts_with(base) ||
+        name[base.size()] != '.' || !name.ends_with(".tmp")) {
+      continue;
+    }
+    const std::string_view digits = name.substr(base.size() + 1, 16);
+    if (digits.find_first_not_of("0123456789abcdef") != std::string_view::npos) continue;
+    const std::string file(name);
+    const int fd = openat(folder_fd, file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlinkat(folder_fd, file.c_str(), 0);
+    }
+    close(fd);
+  }
+  closedir(folder);
 }
 
 // A file may be replaced when nothing is there yet or it is a regular file
@@ -76,15 +122,22 @@ bool may_replace(const char* path) {
 }
 
 int replace(const char* path, const char* text, uint64_t size) {
-  if (!may_replace(path)) return -1;
+  if (!may_replace(path)) {
+    return errno == EINVAL ? fail("something that is not a plain file is there") : fail_errno();
+  }
+  remove_left_temporaries(path);
   std::string temporary;
   const int fd = create_temporary(path, temporary);
-  if (fd < 0) return -1;
-  const bool written = write_all(fd, text, size) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || rename(temporary.c_str(), path) != 0) {
+  if (fd < 0) return fail_errno();
+  // Renamed while still open (and locked), so no one takes it for left over.
+  if (!write_all(fd, text, size) || fsync(fd) != 0 || rename(temporary.c_str(), path) != 0) {
+    const int why = errno;
     unlink(temporary.c_str());
-    return -1;
+    close(fd);
+    errno = why;
+    return fail_errno();
   }
+  close(fd);
   // The rename itself reaches the disk with the folder.
   const int folder = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
@@ -120,6 +173,14 @@ int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity) {
   }
   close(fd);
   return static_cast<int64_t>(done);
+}
+
+const char* platform_linux_file_error() { return g_file_error; }
+
+void platform_keep_file(const char* path, const char* text, uint64_t size) {
+  if (path == nullptr) return;
+  fail("it could not be read when the gauge started, so it is left as it is");
+  if (g_file_sink) g_file_sink(g_file_context, path, text ? text : "", size, 0);
 }
 
 int platform_replace_file(const char* path, const char* text, uint64_t size) {

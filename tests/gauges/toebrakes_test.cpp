@@ -327,12 +327,19 @@ TEST_F(ToeBrakeTest, MissingFileIsCreatedEmptyAtStart) {
 }
 
 TEST_F(ToeBrakeTest, AFolderInTheFilesPlaceIsLeftAloneAndTheDefaultKept) {
-  // A folder in the file's place cannot be read, so it is never replaced.
+  // A folder in the file's place cannot be read, so it is never replaced;
+  // the host hears of the write that was not made.
   fs::create_directory(dir_ / kFile);
   operate();
   EXPECT_EQ(brake(0.25, 0), (std::vector<Key>{{66388, -2436}}));
   host().unload();
+#if defined(_WIN32)
+  // The Windows module makes no call the host could hear of.
   EXPECT_TRUE(host().files().empty());
+#else
+  ASSERT_EQ(host().files().size(), 1u);
+  EXPECT_FALSE(host().files()[0].ok);
+#endif
   EXPECT_TRUE(fs::is_directory(dir_ / kFile));
 }
 

@@ -306,7 +306,7 @@ TEST_F(TotalizerTest, BadStoredInput) {
 }
 
 // A file that cannot be read (here a folder in its place) is skipped and
-// never replaced; the gauge goes on.
+// never replaced (the host hears of the write not made); the gauge goes on.
 TEST_F(TotalizerTest, FileThatCannotBeRead) {
   fs::create_directory(dir_ / kFile);
   PlacedGauge& gauge = settled_master(100);
@@ -314,7 +314,13 @@ TEST_F(TotalizerTest, FileThatCannotBeRead) {
   EXPECT_EQ(tooltip(gauge), lbs(10));
   host_.unload();
   EXPECT_TRUE(fs::is_directory(dir_ / kFile));
+#if defined(_WIN32)
+  // The Windows module makes no call the host could hear of.
   EXPECT_TRUE(host_.files().empty());
+#else
+  ASSERT_EQ(host_.files().size(), 1u);
+  EXPECT_FALSE(host_.files()[0].ok);
+#endif
 }
 
 // A stored amount at the limit stays until the next counting step, which
