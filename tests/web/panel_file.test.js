@@ -65,7 +65,10 @@ test('a window\'s background picture on the page is render\'s, pixel for pixel',
   const [onPage, inRender] = await page.evaluate(async ({ data, x, y }) => {
     const bg = document.querySelector('.window[data-title="Backdrop"] canvas.background');
     const mine = Array.from(bg.getContext('2d').getImageData(0, 0, bg.width, bg.height).data);
-    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob(),
+    // Decoded here rather than fetched: the page's policy lets it connect to
+    // its own server only.
+    const bytes = Uint8Array.from(atob(data), (ch) => ch.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
                                            { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
     const c = new OffscreenCanvas(bitmap.width, bitmap.height);
     c.getContext('2d').drawImage(bitmap, 0, 0);
