@@ -125,7 +125,7 @@ class BusyPanel {
 };
 
 TEST(NoAllocation, ATickOfAFullBusyPanelAllocatesNothingOverAHundredThousandTicks) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #endif
   BusyPanel panel;
@@ -166,7 +166,7 @@ long resident_bytes() {
 // Memory stays flat however long the panel runs: after the first 100,000
 // ticks the logs are full, and the next 900,000 add nothing.
 TEST(BoundedMemory, AMillionTicksOfABusyPanelTakeNoMoreMemoryThanAHundredThousand) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers keep freed memory and bring their own allocator";
 #endif
   BusyPanel panel;
@@ -185,7 +185,7 @@ TEST(BoundedMemory, AMillionTicksOfABusyPanelTakeNoMoreMemoryThanAHundredThousan
 // the aircraft model, the stall lamp lit; the first effects of the drive's key
 // events on tokens nobody had set included.
 TEST(NoAllocation, AnnunciatorDoorAndFlapDriveAllocateNothing) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #endif
   Host host(paneltest::real_modules());

@@ -24,7 +24,7 @@ using paneltest::g_allocations;
 using paneltest::g_counting;
 
 TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #endif
   SimState sim;
@@ -57,7 +57,7 @@ TEST(ModelAllocation, TheModelAloneAllocatesNothingPerTick) {
 }
 
 TEST(ModelAllocation, AStartOnAFullPanelAllocatesNothingPerTick) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #endif
   Host host(paneltest::real_modules());
@@ -89,7 +89,7 @@ TEST(ModelAllocation, AStartOnAFullPanelAllocatesNothingPerTick) {
 // The flight's tick (JSBSim over its socket) allocates nothing either, once
 // started: its messages are made and read in buffers of its own.
 TEST(ModelAllocation, TheFlightAllocatesNothingPerTick) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PANEL_SANITIZED)
   GTEST_SKIP() << "the sanitizers bring their own allocator";
 #endif
   std::string why;

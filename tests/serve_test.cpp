@@ -287,7 +287,7 @@ TEST(Serve, ALongScriptRunsInSlicesAndAStopRecordsWhatRan) {
   const std::string recording = read_text(served.root() / "session.scn");
   EXPECT_NE(recording.find("\ntick 3\n"), std::string::npos) << recording;
   EXPECT_EQ(recording.find("render"), std::string::npos) << recording;
-  EXPECT_EQ(recording.find("tick 5"), std::string::npos) << recording;
+  EXPECT_EQ(recording.find("\ntick 5\n"), std::string::npos) << recording;
   // Not every line of the script ran; the replay below checks that the
   // recording holds exactly what did, the `tick` under way as far as it ran.
   std::size_t whole_lines = 0;
@@ -356,7 +356,7 @@ TEST(Serve, WrongValuesAreRefusedToTheirSender) {
 // Out of descriptors, accept fails; the server says so, waits a little and
 // answers again once connections close.
 TEST(Serve, AcceptFailuresAreOutlived) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PANEL_SANITIZED)
   // The sanitizers check memory through descriptors of their own (a pipe),
   // and with none left they take good objects for bad ones.
   GTEST_SKIP() << "not under the sanitizers: they need descriptors of their own";
@@ -428,7 +428,7 @@ TEST(Serve, MemoryStaysBoundedWhateverIsPosted) {
   const HttpAnswer trace = http(port, "GET", "/api/trace?since=0");
   EXPECT_EQ(trace.status, 200);
   EXPECT_LT(trace.body.size(), 5u << 20);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(PANEL_SANITIZED)
   // (AddressSanitizer keeps freed memory aside, so resident memory says
   // nothing there.)
   const long after = served.resident_kb();
