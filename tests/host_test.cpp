@@ -494,7 +494,7 @@ TEST(GaugeCatalog, ElementNamesCoverEachGaugesChain) {
                 entry->elements.size());
     }
   }
-  EXPECT_EQ(named, 31 + 3);
+  EXPECT_EQ(named, 31 + 3 + 1);  // every gauge of the three modules
 }
 
 TEST(ModuleLoader, ATruncatedModuleFileDoesNotLoad) {
