@@ -51,7 +51,6 @@ constexpr double kBrakeScale = 16384;
 // Aileron trim: token 785's full 0.1745 rad stands for half the aileron.
 constexpr double kTrimPerRadian = 0.5 / 0.174533;
 constexpr double kKgPerPound = 0.45359237;
-constexpr double kMetresPerFoot = 0.3048;
 
 // The attitude hold: stick per degree of error, per degree a second of
 // rate, and the trim it finds over time.
