@@ -98,10 +98,10 @@ foreach(header_dir CLI nlohmann)
 endforeach()
 
 # The host's side of the platform: the click-sound resolver and the software
-# sound device of the Linux backend, which the recorders of the modules'
+# sound device of the software backend, which the recorders of the modules'
 # imports (host/windows/) forward to.
 add_library(panelhost_platform STATIC
-  platform/linux/sim_paths.cpp platform/linux/sound_files.cpp platform/linux/sound_device.cpp)
+  platform/software/sim_paths.cpp platform/software/sound_files.cpp platform/software/sound_device.cpp)
 target_include_directories(panelhost_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB HOST_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/sim/*.cpp

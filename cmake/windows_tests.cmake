@@ -41,7 +41,7 @@ function(add_windows_panel_test name)
 endfunction()
 
 add_windows_panel_test(frame_tests tests/frame_test.cpp)
-# tests/host_test.cpp is about the Linux loader and the Linux backend's own
+# tests/host_test.cpp is about the Linux loader and the software backend's own
 # stored-file writer.
 add_windows_panel_test(host_tests tests/mouse_test.cpp tests/script_test.cpp)
 file(GLOB GAUGE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gauges/*_test.cpp)

@@ -17,7 +17,7 @@
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
 #include "host/render/render.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 #include "support.h"
 
 namespace {
