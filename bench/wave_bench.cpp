@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 #include "sounds/wave_writer.h"
 #include "warning/sound_engine.h"
 
@@ -48,8 +48,8 @@ void write_files() {
         .channels = 1, .samples_per_second = 22050, .bits_per_sample = 8};
     if (!sounds::write_file(file_path(file), sounds::pcm_wave(format, samples))) std::abort();
   }
-  platform_linux_set_root(g_root.c_str());
-  platform_linux_add_window("FS98MAIN", "bench");
+  platform_software_set_root(g_root.c_str());
+  platform_software_add_window("FS98MAIN", "bench");
   if (vintra::sound_open_device() != 0) std::abort();
 }
 

@@ -38,8 +38,6 @@ target_link_libraries(panelplatform PUBLIC winmm dsound user32)
 use_win32_threads_compiler(panelplatform)
 
 # ---- Gauge core and the modules ---------------------------------------------------
-file(GLOB PANEL_CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/*.cpp)
-list(REMOVE_ITEM PANEL_CORE_SOURCES ${CMAKE_SOURCE_DIR}/core/shared_panel_state.cpp)
 add_library(panel_core STATIC ${PANEL_CORE_SOURCES})
 target_include_directories(panel_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(panel_core PUBLIC panelplatform)
@@ -84,18 +82,10 @@ function(add_gauge_module target output_name)
   target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--no-undefined -s)
 endfunction()
 
-file(GLOB VINTRA_V2_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/quadrant/*.cpp ${CMAKE_SOURCE_DIR}/warning/*.cpp
-  ${CMAKE_SOURCE_DIR}/fuel/*.cpp ${CMAKE_SOURCE_DIR}/controls/*.cpp)
-add_gauge_module(module_vintra_v2 Vintra_V2 modules/vintra_v2.cpp core/shared_panel_state.cpp ${VINTRA_V2_SOURCES})
-file(GLOB WIPER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/wiper/*.cpp)
-add_gauge_module(module_vintra_wiper Vintra.wiper modules/vintra_wiper.cpp ${WIPER_SOURCES})
-file(GLOB STANDBY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/standby/*.cpp)
-add_gauge_module(module_stby_ai QMRT_KX4_STBY_AI modules/qmrt_kx4_stby_ai.cpp ${STANDBY_SOURCES})
-set(PANEL_MODULE_TARGETS module_vintra_v2 module_vintra_wiper module_stby_ai)
-add_bitmap_resources(module_vintra_v2 Vintra_V2)
-add_bitmap_resources(module_vintra_wiper Vintra.wiper)
-add_bitmap_resources(module_stby_ai QMRT_KX4_STBY_AI)
+add_panel_modules()
+foreach(module ${PANEL_MODULES})
+  add_bitmap_resources(module_${module} ${PANEL_MODULE_${module}_OUTPUT})
+endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/art/resources.tsv ${PANEL_MODULES_DIR}/resources.tsv COPYONLY)
 
 # ---- The host, without the renderer -------------------------------------------------
@@ -108,10 +98,10 @@ foreach(header_dir CLI nlohmann)
 endforeach()
 
 # The host's side of the platform: the click-sound resolver and the software
-# sound device of the Linux backend, which the recorders of the modules'
+# sound device of the software backend, which the recorders of the modules'
 # imports (host/windows/) forward to.
 add_library(panelhost_platform STATIC
-  platform/linux/sim_paths.cpp platform/linux/sound_files.cpp platform/linux/sound_device.cpp)
+  platform/software/sim_paths.cpp platform/software/sound_files.cpp platform/software/sound_device.cpp)
 target_include_directories(panelhost_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
 file(GLOB HOST_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/sim/*.cpp

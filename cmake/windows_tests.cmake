@@ -41,7 +41,7 @@ function(add_windows_panel_test name)
 endfunction()
 
 add_windows_panel_test(frame_tests tests/frame_test.cpp)
-# tests/host_test.cpp is about the Linux loader and the Linux backend's own
+# tests/host_test.cpp is about the Linux loader and the software backend's own
 # stored-file writer.
 add_windows_panel_test(host_tests tests/mouse_test.cpp tests/script_test.cpp)
 file(GLOB GAUGE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gauges/*_test.cpp)
@@ -57,7 +57,7 @@ add_test(NAME windows.gau.exports_imports
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/check_gau.sh ${PANEL_MODULES_DIR}
                  $<TARGET_FILE:panelhost>)
 add_executable(resource_check tests/windows/resource_check.cpp)
-foreach(module Vintra_V2 Vintra.wiper QMRT_KX4_STBY_AI)
+foreach(module ${PANEL_MODULE_OUTPUT_NAMES})
   add_test(NAME windows.gau.bitmaps.${module}
            COMMAND resource_check ${PANEL_MODULES_DIR}/${module}.gau
                    ${CMAKE_SOURCE_DIR}/art/resources.tsv ${module})
@@ -97,7 +97,7 @@ target_include_directories(reload_test PRIVATE ${CMAKE_SOURCE_DIR})
 set(PANEL_RELOAD_ROOT ${CMAKE_BINARY_DIR}/reload_root)
 file(MAKE_DIRECTORY ${PANEL_RELOAD_ROOT})
 file(COPY ${PANEL_NATIVE_BUILD}/sim-root/Sound DESTINATION ${PANEL_RELOAD_ROOT})
-foreach(module Vintra_V2 Vintra.wiper QMRT_KX4_STBY_AI)
+foreach(module ${PANEL_MODULE_OUTPUT_NAMES})
   add_test(NAME windows.gau.reload.${module}
            COMMAND reload_test ${PANEL_MODULES_DIR}/${module}.gau 2000
            WORKING_DIRECTORY ${PANEL_RELOAD_ROOT})

@@ -212,6 +212,14 @@
 #define PANEL_WIPER_SPEED_KNOB_ELEMENTS(X)                                                   \
   X(knob_face,                   0)  /* labelled WIPER SPEED */                              \
   X(pointer,                     1)
+
+// "QMRT_KX4_STBY_AI", in the oldest format: its element records are fields of
+// one object in this order, each named as here (standby/standby_ai.cpp).
+#define PANEL_STBY_AI_ELEMENTS(X)                                                            \
+  X(bezel,                       0)  /* with the sphere window and the bank scale */         \
+  X(sphere,                      1)  /* pitch and bank */                                    \
+  X(bank_pointer,                2)                                                          \
+  X(off_flag,                    3)
 // clang-format on
 
 namespace el {
@@ -271,6 +279,7 @@ PANEL_ELEMENT_LIST(speed_card, PANEL_SPEED_CARD_ELEMENTS)
 PANEL_ELEMENT_LIST(wiper, PANEL_WIPER_ELEMENTS)
 PANEL_ELEMENT_LIST(wiper_switch, PANEL_WIPER_SWITCH_ELEMENTS)
 PANEL_ELEMENT_LIST(wiper_speed_knob, PANEL_WIPER_SPEED_KNOB_ELEMENTS)
+PANEL_ELEMENT_LIST(stby_ai, PANEL_STBY_AI_ELEMENTS)
 
 #undef PANEL_ELEMENT_LIST
 #undef PANEL_ELEMENT_INDEX
@@ -319,6 +328,7 @@ inline constexpr GaugeElements kGaugeElements[] = {
     {"Vintra wiper", wiper::kNames},
     {"Vintra wiper switch", wiper_switch::kNames},
     {"Vintra wiper speed knob", wiper_speed_knob::kNames},
+    {"QMRT_KX4_STBY_AI", stby_ai::kNames},
 };
 // clang-format on
 
@@ -342,5 +352,6 @@ constexpr std::optional<uint32_t> element_index(std::string_view gauge, std::str
 
 static_assert(element_index("Vintra annunciator", "oil_lo_press_left_cover") == 18);
 static_assert(element_index("Vintra R-ITT", "needle") == 1 && !element_index("Vintra R-ITT", "1"));
+static_assert(element_index("QMRT_KX4_STBY_AI", "off_flag") == 3);
 
 }  // namespace el

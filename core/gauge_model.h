@@ -89,14 +89,23 @@ inline constexpr uint32_t kGaugeHeaderVersionOld = 610;
 
 using ModuleRoutine = void(PANEL_CALL*)();
 
+// The id every module's `Linkage` carries.
+inline constexpr uint32_t kModuleLinkageId = 0x13;
+// The module version names the panel system a module was written for: the
+// current one (the main module), the previous one (the wiper module) and the
+// oldest (the standby attitude indicator).
+inline constexpr uint32_t kModuleVersionCurrent = 0x900;
+inline constexpr uint32_t kModuleVersionPrevious = 0x800;
+inline constexpr uint32_t kModuleVersionOldest = 0;
+
 // Exported as `Linkage`.
 struct ModuleLinkage {
-  uint32_t module_id = {};  // 0x13
+  uint32_t module_id = {};  // kModuleLinkageId
   ModuleRoutine module_init = {};
   ModuleRoutine module_deinit = {};
   uint32_t reserved1 = {};
   uint32_t reserved2 = {};
-  uint32_t module_version = {};   // 0x900 main, 0x800 wiper, 0 standby
+  uint32_t module_version = {};   // one of kModuleVersion*
   GaugeHeader** gauge_list = {};  // ended by a null entry
 };
 

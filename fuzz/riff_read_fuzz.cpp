@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 #include "platform/sound.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr uint32_t kIds[] = {riff_code("RIFF"), riff_code("fmt "), riff_code("da
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {
-    platform_linux_set_root(fuzzing::scratch_root().c_str());
+    platform_software_set_root(fuzzing::scratch_root().c_str());
     return fuzzing::scratch_root() + "/Sound/fuzz.riff";
   }();
   FuzzedDataProvider walk(data, size);

@@ -18,18 +18,4 @@ static_assert(std::size(gauge_list) == 3 + 1);
 
 }  // namespace
 
-extern "C" {
-PANEL_MODULE_EXPORT constinit panel::ModuleLinkage Linkage = {
-    .module_id = 0x13,
-    .module_init = panel::module_init,
-    .module_deinit = panel::module_deinit,
-    .reserved1 = 0,
-    .reserved2 = 0,
-    .module_version = 0x800,
-    .gauge_list = gauge_list,
-};
-PANEL_MODULE_EXPORT constinit panel::ImportEntry ImportTable[2] = {
-    {panel::kPanelServiceId, nullptr},
-    {0, nullptr},
-};
-}
+PANEL_MODULE_RECORDS(panel::kModuleVersionPrevious, gauge_list)

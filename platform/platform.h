@@ -1,7 +1,8 @@
 // Operating-system services the modules call directly, outside the panel
-// service table: playing a wave file by name, and a short sleep. The Linux
-// backend does this in software and lets the panel host observe it; see
-// platform/linux/linux_platform.h.
+// service table: playing a wave file by name, and a short sleep. The
+// software backend, the host's on Linux and on Windows, does this in
+// software and lets the panel host observe it; see
+// platform/software/software_platform.h.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@
 // receives its source's token record.
 #include "standby/standby_ai.h"
 
+#include <cstddef>
+
+#include "core/element_ids.h"
 #include "core/module_frame.h"
 #include "core/panel_service.h"
 #include "core/sim_ids.h"
@@ -59,7 +62,7 @@ double PANEL_CALL bank_pointer(TokenRecord* bank) { return bank->value + 90; }
 // OFF flag: beyond ±50 degrees of pitch, or while token 136 as last refreshed
 // reads below 100. Token 136 is refreshed after the element updates, so the
 // flag follows it one tick late.
-double PANEL_CALL off_flag(TokenRecord* pitch) {
+double PANEL_CALL off_flag_state(TokenRecord* pitch) {
   const double v = pitch->value;
   if (v > kFlagPitch || v < -kFlagPitch) return kFlagShown;
   if (stby_power_var.value < kPowerValid) return kFlagShown;
@@ -67,15 +70,28 @@ double PANEL_CALL off_flag(TokenRecord* pitch) {
 }
 
 // The element chain in the oldest format's own records, one object holding
-// them all so that each child list can name the next record.
+// them all so that each child list can name the next record. The records are
+// fields named after the gauge's elements (core/element_ids.h), in their order.
+namespace names = el::stby_ai;
 struct Chain {
   OldStaticImage bezel;
   OldSprite sphere;
-  OldNeedle bank_needle;
-  OldIcon flag;
-  OldElement* links[3][2];
+  OldNeedle bank_pointer;
+  OldIcon off_flag;
+  // links[e]: the child list of element e, holding the element after it.
+  OldElement* links[names::kCount - 1][2];
   OldElement* list[2];  // the gauge's element list: {background, null}
 };
+#define STBY_AI_FIELD_OFFSET(name, index) offsetof(Chain, name),
+constexpr std::size_t kFieldOffsets[] = {PANEL_STBY_AI_ELEMENTS(STBY_AI_FIELD_OFFSET)};
+#undef STBY_AI_FIELD_OFFSET
+constexpr bool in_element_order() {
+  for (std::size_t i = 1; i < std::size(kFieldOffsets); ++i) {
+    if (kFieldOffsets[i] <= kFieldOffsets[i - 1]) return false;
+  }
+  return true;
+}
+static_assert(in_element_order(), "the chain's records in the order of the gauge's elements");
 
 constexpr OldElement common(ElementKind kind, int32_t resource, PixelPoint position,
                             PixelPoint pivot, uint32_t draw_flags, OldElement* const* child_list) {
@@ -91,12 +107,12 @@ constexpr OldElement common(ElementKind kind, int32_t resource, PixelPoint posit
 
 // clang-format off
 constinit Chain chain = {
-    // 0: bezel with the sphere window and bank scale
+    // the bezel with the sphere window and bank scale
     .bezel = {.common = common(ElementKind::Static, 255, {0, 0}, {0, 0},
-                               kDrawOldFormat | kDrawTransparent, chain.links[0])},
-    // 1: pitch-and-bank sphere, its texture centred on (166,167)
+                               kDrawOldFormat | kDrawTransparent, chain.links[names::bezel])},
+    // the pitch-and-bank sphere, its texture centred on (166,167)
     .sphere = {.common = common(ElementKind::Sprite, 4096, {47, 68}, {166, 167},
-                                kDrawOldFormat | kDrawTransparent, chain.links[1]),
+                                kDrawOldFormat | kDrawTransparent, chain.links[names::sphere]),
                .x_token = {},
                .x_update = nullptr,
                .x_scale = 1.0,
@@ -109,21 +125,21 @@ constinit Chain chain = {
                .texture_scale_x = 0.65f,
                .texture_scale_y = 0.65f,
                .words = {74, 86}},
-    // 2: bank pointer
-    .bank_needle = {.common = common(ElementKind::Needle, 4112, {165, 167}, {-66, 16}, kDrawImage,
-                                     chain.links[2]),
+    // the bank pointer
+    .bank_pointer = {.common = common(ElementKind::Needle, 4112, {165, 167}, {-66, 16}, kDrawImage,
+                                      chain.links[names::bank_pointer]),
                     .token = {.id = tok::bank_deg},
                     .update = bank_pointer,
                     .words = {30, 167}},
-    // 3: red OFF flag
-    .flag = {.common = common(ElementKind::Icon, 4128, {74, 116}, {0, 0}, kDrawBrightImage,
+    // the red OFF flag, the last element
+    .off_flag = {.common = common(ElementKind::Icon, 4128, {74, 116}, {0, 0}, kDrawBrightImage,
                               nullptr),
              .token = {.id = tok::pitch_deg},
-             .update = off_flag,
+             .update = off_flag_state,
              .icon_mode = 1},
     .links = {{&chain.sphere.common, nullptr},
-              {&chain.bank_needle.common, nullptr},
-              {&chain.flag.common, nullptr}},
+              {&chain.bank_pointer.common, nullptr},
+              {&chain.off_flag.common, nullptr}},
     .list = {&chain.bezel.common, nullptr},
 };
 // clang-format on

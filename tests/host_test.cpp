@@ -17,7 +17,7 @@
 #include "host/panel/panel_config.h"
 #include "host/panel/panel_host.h"
 #include "host/render/render.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 #include "support.h"
 
 namespace {
@@ -494,7 +494,7 @@ TEST(GaugeCatalog, ElementNamesCoverEachGaugesChain) {
                 entry->elements.size());
     }
   }
-  EXPECT_EQ(named, 31 + 3);
+  EXPECT_EQ(named, 31 + 3 + 1);  // every gauge of the three modules
 }
 
 TEST(ModuleLoader, ATruncatedModuleFileDoesNotLoad) {

@@ -12,7 +12,7 @@
 
 #include "child_process.h"
 #include "counting_allocator.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 #include "sounds/wave_writer.h"
 #include "warning/sound_engine.h"
 
@@ -71,8 +71,8 @@ class SoundEngineTest : public ::testing::Test {
     root_ = ::testing::TempDir() + "/sound_engine_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(root_ + "/Sound");
-    platform_linux_set_root(root_.c_str());
-    platform_linux_add_window("FS98MAIN", "test");
+    platform_software_set_root(root_.c_str());
+    platform_software_add_window("FS98MAIN", "test");
   }
   void TearDown() override {
     for (uint16_t slot = 0; slot < kSoundSlotCount; ++slot) sound_free(slot);
@@ -92,16 +92,16 @@ class SoundEngineTest : public ::testing::Test {
     sound_load(0, "sound\\TEST.WAV");
   }
 
-  PlatformLinuxBufferInfo buffer_info() {
-    PlatformLinuxBufferInfo info{};
-    for (uint32_t i = 0; i < platform_linux_sound_buffer_count(); ++i) {
-      platform_linux_sound_buffer_info(i, &info);
+  PlatformSoftwareBufferInfo buffer_info() {
+    PlatformSoftwareBufferInfo info{};
+    for (uint32_t i = 0; i < platform_software_sound_buffer_count(); ++i) {
+      platform_software_sound_buffer_info(i, &info);
     }
     return info;
   }
 
   Bytes buffer_bytes() {
-    const PlatformLinuxBufferInfo info = buffer_info();
+    const PlatformSoftwareBufferInfo info = buffer_info();
     return info.data ? Bytes(info.data, info.data + info.bytes) : Bytes();
   }
 
@@ -172,7 +172,7 @@ TEST_F(SoundEngineTest, MalformedFilesFailCleanly) {
     EXPECT_EQ(sound_slot_reader(0)->format() != nullptr, c.format_read);
     EXPECT_EQ(sound_is_playing(0), kErrorFail);
     EXPECT_EQ(sound_play(0, 1), kErrorFail);
-    EXPECT_EQ(platform_linux_sound_buffer_count(), 0u);
+    EXPECT_EQ(platform_software_sound_buffer_count(), 0u);
   }
 }
 
@@ -197,20 +197,20 @@ TEST_F(SoundEngineTest, StopWithoutRewindResumesAndLoopingWraps) {
   load(riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(2500))}));
   ASSERT_EQ(sound_play(0, 0), 0);
   EXPECT_EQ(sound_is_playing(0), 1);
-  platform_linux_sound_advance(2);
+  platform_software_sound_advance(2);
   EXPECT_EQ(buffer_info().position, 2000u);
   sound_stop(0, 0);
-  platform_linux_sound_advance(5);
+  platform_software_sound_advance(5);
   EXPECT_EQ(buffer_info().position, 2000u);
   EXPECT_EQ(sound_is_playing(0), 0);
   // Played once, the sound ends and stops.
   sound_play(0, 0);
-  platform_linux_sound_advance(1);
+  platform_software_sound_advance(1);
   EXPECT_EQ(sound_is_playing(0), 0);
   EXPECT_EQ(buffer_info().position, 0u);
 
   sound_play(0, 1);
-  platform_linux_sound_advance(3);
+  platform_software_sound_advance(3);
   EXPECT_EQ(sound_is_playing(0), 1);
   EXPECT_EQ(buffer_info().position, 500u);  // 3000 bytes into 2500, wrapped
   sound_stop(0, 1);
@@ -220,9 +220,9 @@ TEST_F(SoundEngineTest, StopWithoutRewindResumesAndLoopingWraps) {
 TEST_F(SoundEngineTest, PositionAdvancesByTheFormatsBytesPerSecondAtEighteenTicks) {
   load(riff("WAVE", {chunk("fmt ", format16(1, 22050)), chunk("data", samples(30000))}));
   sound_play(0, 1);
-  platform_linux_sound_advance(1);
+  platform_software_sound_advance(1);
   EXPECT_EQ(buffer_info().position, 1225u);
-  platform_linux_sound_advance(17);
+  platform_software_sound_advance(17);
   EXPECT_EQ(buffer_info().position, 22050u);
 }
 
@@ -230,23 +230,23 @@ TEST_F(SoundEngineTest, ALostBufferIsRestoredAndRefilledBeforeItPlays) {
   const Bytes data = samples(1200);
   load(riff("WAVE", {chunk("fmt ", format16()), chunk("data", data)}));
   sound_play(0, 1);
-  platform_linux_sound_mark_lost(0);
+  platform_software_sound_mark_lost(0);
   EXPECT_NE(buffer_bytes(), data);
   EXPECT_EQ(sound_is_playing(0), 0);
-  const uint64_t slept = platform_linux_slept_ms();
-  platform_linux_sound_fail(kSoundFailRestore, kPlatformBufferLost, 3);
+  const uint64_t slept = platform_software_slept_ms();
+  platform_software_sound_fail(kSoundFailRestore, kPlatformBufferLost, 3);
   EXPECT_EQ(sound_play(0, 1), 0);
   EXPECT_EQ(buffer_bytes(), data);
   EXPECT_EQ(sound_is_playing(0), 1);
   EXPECT_FALSE(buffer_info().lost);
-  EXPECT_GE(platform_linux_slept_ms(), slept + 10);
+  EXPECT_GE(platform_software_slept_ms(), slept + 10);
 
   // A buffer that stays lost: play gives up after a bounded number of tries.
-  platform_linux_sound_mark_lost(0);
-  platform_linux_sound_fail(kSoundFailRestore, kPlatformBufferLost, 100000);
+  platform_software_sound_mark_lost(0);
+  platform_software_sound_fail(kSoundFailRestore, kPlatformBufferLost, 100000);
   EXPECT_EQ(sound_play(0, 1), kPlatformBufferLost);
   EXPECT_EQ(sound_is_playing(0), 0);
-  platform_linux_sound_fail(kSoundFailRestore, 0, 0);
+  platform_software_sound_fail(kSoundFailRestore, 0, 0);
   EXPECT_EQ(sound_play(0, 1), 0);
   EXPECT_EQ(buffer_bytes(), data);
 }
@@ -265,31 +265,31 @@ TEST_F(SoundEngineTest, EmptySlotsAndSlotsBeyondTheTable) {
 TEST_F(SoundEngineTest, TheDeviceStaysOpenWhileASlotHoldsABuffer) {
   load(riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(100))}));
   EXPECT_EQ(sound_open_device(), 0);  // already open
-  EXPECT_EQ(platform_linux_sound_device_count(), 1u);
+  EXPECT_EQ(platform_software_sound_device_count(), 1u);
   EXPECT_EQ(sound_close_device(), 1);
   EXPECT_TRUE(sound_device_open());
   sound_free(0);
   EXPECT_EQ(sound_close_device(), 0);
   EXPECT_FALSE(sound_device_open());
-  EXPECT_EQ(platform_linux_sound_device_count(), 0u);
+  EXPECT_EQ(platform_software_sound_device_count(), 0u);
   EXPECT_EQ(sound_close_device(), 0);
 }
 
 TEST_F(SoundEngineTest, OpeningTheDeviceReportsTheFailingStep) {
-  platform_linux_sound_fail(kSoundFailDeviceCreate, kErrorFail, 1);
+  platform_software_sound_fail(kSoundFailDeviceCreate, kErrorFail, 1);
   EXPECT_EQ(sound_open_device(), kErrorFail);
   EXPECT_FALSE(sound_device_open());
 
   // The probe buffer fails: the device stays open and a second call succeeds.
-  platform_linux_sound_fail(kSoundFailBufferCreate, kErrorOutOfMemory, 1);
+  platform_software_sound_fail(kSoundFailBufferCreate, kErrorOutOfMemory, 1);
   EXPECT_EQ(sound_open_device(), kErrorOutOfMemory);
   EXPECT_TRUE(sound_device_open());
   EXPECT_EQ(sound_open_device(), 0);
-  EXPECT_EQ(platform_linux_sound_buffer_count(), 0u);  // the probe was released
+  EXPECT_EQ(platform_software_sound_buffer_count(), 0u);  // the probe was released
 }
 
 TEST_F(SoundEngineTest, WithoutTheMainWindowTheDeviceOpensButIsNotAttached) {
-  platform_linux_remove_windows();
+  platform_software_remove_windows();
   EXPECT_EQ(sound_open_device(), kPlatformInvalidParam);
   EXPECT_TRUE(sound_device_open());
   EXPECT_EQ(sound_open_device(), 0);
@@ -301,7 +301,7 @@ TEST_F(SoundEngineTest, StartingStoppingAndTheStatusQueryAllocateNothing) {
               for (int i = 0; i < 50; ++i) {
                 sound_is_playing(0);
                 sound_play(0, i % 2);
-                platform_linux_sound_advance(1);
+                platform_software_sound_advance(1);
                 sound_stop(0, i % 3 == 0);
               }
             }),
@@ -326,7 +326,7 @@ TEST_F(SoundEngineTest, ANamedPipeOrAFolderIsNoSound) {
   EXPECT_EQ(child.exit_code, 0);
 
   std::vector<std::string> found;
-  platform_linux_set_sound_sink(
+  platform_software_set_sound_sink(
       [](void* context, const char*, const char* file) {
         static_cast<std::vector<std::string>*>(context)->push_back(file ? file : "(none)");
       },
@@ -335,7 +335,7 @@ TEST_F(SoundEngineTest, ANamedPipeOrAFolderIsNoSound) {
   platform_play_sound_file("sound\\click.wav");
   platform_play_sound_file("sound\\folder.wav");
   platform_play_sound_file("sound\\REAL.wav");
-  platform_linux_set_sound_sink(nullptr, nullptr);
+  platform_software_set_sound_sink(nullptr, nullptr);
   EXPECT_EQ(found, (std::vector<std::string>{"(none)", "(none)", "Sound/real.wav"}));
 }
 
@@ -343,7 +343,7 @@ TEST_F(SoundEngineTest, LoadingASlotAgainReplacesItsSound) {
   load(riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(100))}));
   write("other.wav", riff("WAVE", {chunk("fmt ", format16()), chunk("data", samples(300))}));
   sound_load(0, "Sound\\other.wav");
-  EXPECT_EQ(platform_linux_sound_buffer_count(), 1u);
+  EXPECT_EQ(platform_software_sound_buffer_count(), 1u);
   EXPECT_EQ(buffer_info().bytes, 300u);
 }
 

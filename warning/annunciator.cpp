@@ -217,6 +217,19 @@ constexpr double kDoorClosedBelow = -0.00175;
 // Flap positions (0 to 16383) that choose the flap command.
 constexpr double kFlapCommand1Limit = 4700;   // up to this: 1
 constexpr double kFlapCommand2Limit = 13000;  // up to this: 2, above: 3
+// Where the flap drive stops for each command, in flap position (0 up, 16383
+// full): the approach setting is taken as reached within 5 of its 9525, full
+// flaps within the last units below 16383, so that a position a step does not
+// land on exactly still counts.
+constexpr double kFlapsUpPosition = 0;          // command 1: above this, step up
+constexpr double kFlapsApproachLowest = 9520;   // command 2: below this or
+constexpr double kFlapsApproachHighest = 9530;  //   above this, step to approach
+constexpr double kFlapsFullLowest = 16380;      // command 3: below this, step down
+// The aileron trim (token 785, radians) the drive steps down to with each
+// command: about 1, 2 and 4 degrees.
+constexpr double kTrimBelowFlapsUpRad = -0.0175;
+constexpr double kTrimBelowFlapsApproachRad = -0.035;
+constexpr double kTrimBelowFlapsFullRad = -0.07;
 
 // A light is lit by hiding its cover, so the legend beneath shows through.
 void set_lit(Element* background, uint32_t cover, bool lit) {
@@ -423,29 +436,36 @@ void update_master(LightState* const (&states)[N], int32_t& master_on, int32_t& 
 }
 
 // One step of the flap drive per tick towards the flap command: flap position
-// to 0, into 9520..9530 or to 16380 and up, and token 785 below the
-// command's threshold.
+// to kFlapsUpPosition, into the approach band or to kFlapsFullLowest and up,
+// and token 785 below the command's trim.
 void drive_flaps() {
   switch (flap_command) {
     case 1:
       lookup_var(&flap_position_var);
-      if (flap_position_var.value > 0) trigger_key_event(key::flaps_up, 0);
+      if (flap_position_var.value > kFlapsUpPosition) trigger_key_event(key::flaps_up, 0);
       lookup_var(&aileron_trim_var);
-      if (aileron_trim_var.value > -0.0175) trigger_key_event(key::aileron_trim_step_down, 0);
+      if (aileron_trim_var.value > kTrimBelowFlapsUpRad) {
+        trigger_key_event(key::aileron_trim_step_down, 0);
+      }
       break;
     case 2:
       lookup_var(&flap_position_var);
-      if (flap_position_var.value < 9520 || flap_position_var.value > 9530) {
+      if (flap_position_var.value < kFlapsApproachLowest ||
+          flap_position_var.value > kFlapsApproachHighest) {
         trigger_key_event(key::flaps_approach, 0);
       }
       lookup_var(&aileron_trim_var);
-      if (aileron_trim_var.value > -0.035) trigger_key_event(key::aileron_trim_step_down, 0);
+      if (aileron_trim_var.value > kTrimBelowFlapsApproachRad) {
+        trigger_key_event(key::aileron_trim_step_down, 0);
+      }
       break;
     case 3:
       lookup_var(&flap_position_var);
-      if (flap_position_var.value < 16380) trigger_key_event(key::flaps_down, 0);
+      if (flap_position_var.value < kFlapsFullLowest) trigger_key_event(key::flaps_down, 0);
       lookup_var(&aileron_trim_var);
-      if (aileron_trim_var.value > -0.07) trigger_key_event(key::aileron_trim_step_down, 0);
+      if (aileron_trim_var.value > kTrimBelowFlapsFullRad) {
+        trigger_key_event(key::aileron_trim_step_down, 0);
+      }
       break;
     default:
       break;

@@ -9,7 +9,7 @@
 #include "core/sim_ids.h"
 #include "host/panel/gauge_catalog.h"
 #include "host/panel/service_table.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 
 namespace panelhost {
 namespace {
@@ -70,19 +70,19 @@ Host::Host(HostOptions options) : options_(std::move(options)) {
   oldest_lookups_.reserve(64);
   closed_windows_.reserve(16);
   model_.prepare(sim_);
-  platform_linux_set_root(options_.root_dir.c_str());
-  platform_linux_set_sound_sink(&Host::sound_sink, this);
-  platform_linux_set_file_sink(&Host::file_sink, this);
-  platform_linux_set_tone_sink(&Host::tone_sink, this);
+  platform_software_set_root(options_.root_dir.c_str());
+  platform_software_set_sound_sink(&Host::sound_sink, this);
+  platform_software_set_file_sink(&Host::file_sink, this);
+  platform_software_set_tone_sink(&Host::tone_sink, this);
   // The simulator's main window, which the sound device is attached to.
-  platform_linux_add_window("FS98MAIN", "panelhost");
+  platform_software_add_window("FS98MAIN", "panelhost");
 }
 
 Host::~Host() {
   unload();
-  platform_linux_set_sound_sink(nullptr, nullptr);
-  platform_linux_set_file_sink(nullptr, nullptr);
-  platform_linux_set_tone_sink(nullptr, nullptr);
+  platform_software_set_sound_sink(nullptr, nullptr);
+  platform_software_set_file_sink(nullptr, nullptr);
+  platform_software_set_tone_sink(nullptr, nullptr);
 }
 
 std::string Host::module_path(std::string_view name) const {
@@ -434,7 +434,7 @@ void Host::run_tick(TickTimes* times) {
     if (times != nullptr) times->gauges[g] = lap();
   }
   // The sound device plays on with the host clock.
-  platform_linux_sound_advance(1);
+  platform_software_sound_advance(1);
   ++ticks_;
   if (times != nullptr) times->host += lap();
 }
@@ -707,7 +707,7 @@ void Host::file_sink(void* context, const char* path, const char* text, uint64_t
 #if defined(_WIN32)
     const char* why = "the system refused it";
 #else
-    const char* why = platform_linux_file_error();
+    const char* why = platform_software_file_error();
 #endif
     *host->options_.errors << "warning: could not write the stored file " << path << " (" << why
                            << "); the gauge's new setting is not saved\n";

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 
 namespace panelhost {
 
@@ -95,9 +95,9 @@ Json tone_record(const Host& host, const ToneRecord& tone) {
 
 std::vector<Json> sound_buffer_records(const Host& host) {
   std::vector<Json> records;
-  for (uint32_t i = 0; i < platform_linux_sound_buffer_count(); ++i) {
-    PlatformLinuxBufferInfo info{};
-    if (!platform_linux_sound_buffer_info(i, &info)) continue;
+  for (uint32_t i = 0; i < platform_software_sound_buffer_count(); ++i) {
+    PlatformSoftwareBufferInfo info{};
+    if (!platform_software_sound_buffer_info(i, &info)) continue;
     Json j;
     j["tick"] = host.ticks();
     j["type"] = "buffer";

@@ -11,11 +11,11 @@
 #include <iterator>
 #include <new>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/sim_paths.h"
+#include "platform/software/sim_paths.h"
+#include "platform/software/software_platform.h"
 #include "platform/sound.h"
 
-// The host's side of the platform (platform/linux/linux_platform.h) is the
+// The host's side of the platform (platform/software/software_platform.h) is the
 // same on both systems: click sounds resolved by name under the main folder
 // and the software sound device, compiled into the host from the Linux
 // backend. Only stored files differ: on Windows the module writes them
@@ -36,14 +36,14 @@ BOOL WINAPI recording_play_sound(LPCSTR name, HMODULE, DWORD) {
 // ---- Wave files ---------------------------------------------------------------------
 
 // The module reads its wave files itself; only the name is resolved the way
-// the Linux backend does, under the host's main folder (--root, or a test's
+// the software backend does, under the host's main folder (--root, or a test's
 // own folder) rather than the process's current directory.
 HMMIO WINAPI resolving_mmio_open(LPSTR name, LPMMIOINFO info, DWORD flags) {
   std::string relative;
-  if (name == nullptr || !platform_linux::resolve(name, relative)) {
+  if (name == nullptr || !platform_software::resolve(name, relative)) {
     return mmioOpenA(name, info, flags);
   }
-  std::string path = platform_linux::root() + "/" + relative;
+  std::string path = platform_software::root() + "/" + relative;
   return mmioOpenA(path.data(), info, flags);
 }
 
@@ -241,7 +241,7 @@ bool patch_entry(IMAGE_THUNK_DATA* entry, ULONG_PTR address) {
 
 }  // namespace
 
-extern "C" void platform_linux_set_file_sink(PlatformFileSink sink, void* context) {
+extern "C" void platform_software_set_file_sink(PlatformFileSink sink, void* context) {
   g_file_sink = sink;
   g_file_context = context;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/panel/panel_host.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 #include "sounds/wave_writer.h"
 #include "support.h"
 
@@ -69,9 +69,9 @@ class WarningLightsTest : public ::testing::Test {
 
   // Whether the warning tone is playing on the sound device.
   bool tone_playing() {
-    PlatformLinuxBufferInfo info{};
-    for (uint32_t i = 0; i < platform_linux_sound_buffer_count(); ++i) {
-      if (platform_linux_sound_buffer_info(i, &info) && info.playing) return true;
+    PlatformSoftwareBufferInfo info{};
+    for (uint32_t i = 0; i < platform_software_sound_buffer_count(); ++i) {
+      if (platform_software_sound_buffer_info(i, &info) && info.playing) return true;
     }
     return false;
   }
@@ -302,7 +302,7 @@ TEST_F(WarningLightsWithVcTest, VcLampTestNeedsTokenOneNonZero) {
 
 // Without a sound device the lights work and no tone is ever started.
 TEST(WarningLightsNoDevice, LightsWorkWithoutASoundDevice) {
-  platform_linux_sound_fail(kSoundFailDeviceCreate, static_cast<int32_t>(0x80004005), 100);
+  platform_software_sound_fail(kSoundFailDeviceCreate, static_cast<int32_t>(0x80004005), 100);
   Host host(paneltest::real_modules());
   for (auto [token, value] : std::vector<std::pair<uint32_t, double>>{{148, 5000},
                                                                       {183, 7000},
@@ -327,10 +327,10 @@ TEST(WarningLightsNoDevice, LightsWorkWithoutASoundDevice) {
     seen_lit = seen_lit || !(warning.elements[kWarning].element->draw_flags & panel::kDrawHidden);
   }
   EXPECT_TRUE(seen_lit);
-  EXPECT_EQ(platform_linux_sound_buffer_count(), 0u);
+  EXPECT_EQ(platform_software_sound_buffer_count(), 0u);
   EXPECT_TRUE(host.tones().empty());
   host.unload();
-  platform_linux_sound_fail(kSoundFailDeviceCreate, 0, 0);
+  platform_software_sound_fail(kSoundFailDeviceCreate, 0, 0);
 }
 
 // Phase 12 stops the tone and frees slot 0 and the device.
@@ -338,8 +338,8 @@ TEST_F(WarningLightsTest, UnloadReleasesTheToneAndTheDevice) {
   raise_warning();
   ASSERT_TRUE(tone_playing());
   host_.unload();
-  EXPECT_EQ(platform_linux_sound_buffer_count(), 0u);
-  EXPECT_EQ(platform_linux_sound_device_count(), 0u);
+  EXPECT_EQ(platform_software_sound_buffer_count(), 0u);
+  EXPECT_EQ(platform_software_sound_device_count(), 0u);
   EXPECT_FALSE(host_.tones().back().play);
 }
 

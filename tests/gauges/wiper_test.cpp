@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/element_ids.h"
 #include "host/panel/panel_host.h"
 #include "support.h"
 
@@ -349,9 +350,9 @@ TEST(WiperBesideOtherModules, RunsAndReloadsWithoutSharingState) {
   EXPECT_NEAR(wiper.elements[2].value, 0.082349698194767576, kTolerance);
   EXPECT_EQ(host.find_gauge("Vintra L-RPM")->elements[2].value, 1850);
   const PlacedGauge& stby = *host.find_gauge("QMRT_KX4_STBY_AI");
-  EXPECT_EQ(stby.elements[1].value_y, 43);
-  EXPECT_EQ(stby.elements[2].value, 60);
-  EXPECT_EQ(stby.elements[3].value, 1.0);
+  EXPECT_EQ(stby.elements[el::stby_ai::sphere].value_y, 43);
+  EXPECT_EQ(stby.elements[el::stby_ai::bank_pointer].value, 60);
+  EXPECT_EQ(stby.elements[el::stby_ai::off_flag].value, 1.0);
 
   host.call_module([&] { wiper_switch.header->update(); });
   EXPECT_EQ(host.list_op(ListOp::Update).last, panel::background_of(wiper.header));

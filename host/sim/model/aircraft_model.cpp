@@ -843,7 +843,7 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
   const double idle_share = clamp01(e.ng_pct / kIdleNg);
   const double power = e.running ? clamp01((e.ng_pct - kIdleNg) / (kMaxNg - kIdleNg)) : 0.0;
   // Colder air is denser: more mass flow, power and fuel at the same Ng.
-  const double density = kStandardDayKelvin / (outside_air_ + 273.15);
+  const double density = kStandardDayKelvin / (outside_air_degc_ + 273.15);
 
   // Propeller.
   const bool feathered = prop_lever <= kFeatherLever || e.oil_psf < kGovernorMinOil;
@@ -892,7 +892,7 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
 
   // Inter-turbine temperature: the engine's own, from its Ng, its power and a
   // stall's added fuel; a fire heats it beyond all of them.
-  double itt_target = outside_air_;
+  double itt_target = outside_air_degc_;
   if (e.running) {
     itt_target += (e.ng_pct < kIdleNg ? start_itt_rise(e.ng_pct) : start_itt_rise(kIdleNg)) +
                   kIttPowerRise * power + kStallIttRise * e.stall_s;

@@ -109,9 +109,10 @@ class AircraftModel {
   static constexpr double kMinOutsideAir = -60;
   static constexpr double kMaxOutsideAir = 60;
   void set_outside_air_temperature(double celsius) {
-    if (!std::isnan(celsius)) outside_air_ = std::clamp(celsius, kMinOutsideAir, kMaxOutsideAir);
+    if (!std::isnan(celsius))
+      outside_air_degc_ = std::clamp(celsius, kMinOutsideAir, kMaxOutsideAir);
   }
-  double outside_air_temperature() const { return outside_air_; }
+  double outside_air_temperature() const { return outside_air_degc_; }
   // Fuel in a tank, pounds, limited to the tank's capacity.
   void set_fuel(Tank tank, double pounds);
   double fuel(Tank tank) const { return tanks_[static_cast<int>(tank)]; }
@@ -177,7 +178,7 @@ class AircraftModel {
   void write_engine(SimState& sim, int side, bool bus);
 
   std::array<EngineState, 2> engines_{};
-  std::array<double, kTankCount> tanks_{};
+  std::array<double, kTankCount> tanks_{};  // fuel in each tank, lb
   // Which tanks feed each engine this tick, as shares of its fuel flow.
   std::array<std::array<double, kTankCount>, 2> feed_{};
   std::array<std::array<bool, 2>, kFaultCount> faults_{};
@@ -191,7 +192,7 @@ class AircraftModel {
   std::array<const TokenSlot*, 64> output_slots_{};
   std::array<InputSlots, 2> input_slots_{};
   std::array<const std::pair<const std::string, double>*, kCalculatorCount> calculator_entries_{};
-  double outside_air_ = 15;
+  double outside_air_degc_ = 15;
   bool panel_power_ = false;
   uint64_t ticks_ = 0;
 };

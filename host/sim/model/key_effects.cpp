@@ -63,15 +63,21 @@ constexpr ModelRule set_target(uint32_t event, uint32_t token, double target) {
   return {.event = event, .effect = ModelEffect::SetTarget, .token = token, .target = target};
 }
 
+// The flap position token: 0 up, kFlapsApproach at the approach setting,
+// kFlapsFull fully down; the drive moves kFlapStep a key event.
+constexpr double kFlapsApproach = 9525;
+constexpr double kFlapsFull = 16383;
+constexpr double kFlapStep = 128;
+
 // Sorted by event id; several rules may share one event and apply in table
 // order (a handle moves before its surface sets off after it).
 // clang-format off
 constexpr ModelRule kRules[] = {
     // Flap drive: the flap position (0 up to 16383 full) runs at 128 a step,
     // full travel in about seven seconds at 18 ticks a second.
-    step_towards(key::flaps_up,       tok::flap_position, 0,     128),
-    step_towards(key::flaps_approach, tok::flap_position, 9525,  128),
-    step_towards(key::flaps_down,     tok::flap_position, 16383, 128),
+    step_towards(key::flaps_up,       tok::flap_position, 0,              kFlapStep),
+    step_towards(key::flaps_approach, tok::flap_position, kFlapsApproach, kFlapStep),
+    step_towards(key::flaps_down,     tok::flap_position, kFlapsFull,     kFlapStep),
     // Toe-brake calibration, answered as a set of pedals would: both pedals
     // centred (deflections exactly 0), pedal 2 and pedal 1 pushed to their stop.
     set_target(key::calibrate_centre, tok::deflection_1_rad, 0),

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform_linux {
+namespace platform_software {
 
 // Opens `path` for reading if, and only if, it is a regular file. Returns the
 // descriptor (blocking reads, closed on exec), or -1 with errno: ENOENT when
@@ -14,4 +14,4 @@ namespace platform_linux {
 // `size`, when given, receives the file's size in bytes.
 int open_regular(const char* path, int64_t* size = nullptr);
 
-}  // namespace platform_linux
+}  // namespace platform_software

@@ -1,4 +1,4 @@
-#include "platform/linux/regular_file.h"
+#include "platform/software/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace platform_linux {
+namespace platform_software {
 
 int open_regular(const char* path, int64_t* size) {
   // Opened without blocking: a named pipe would otherwise wait for a writer.
@@ -29,4 +29,4 @@ int open_regular(const char* path, int64_t* size) {
   return fd;
 }
 
-}  // namespace platform_linux
+}  // namespace platform_software

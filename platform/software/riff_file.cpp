@@ -13,8 +13,8 @@
 #include <new>
 #include <string>
 
-#include "platform/linux/regular_file.h"
-#include "platform/linux/sim_paths.h"
+#include "platform/software/regular_file.h"
+#include "platform/software/sim_paths.h"
 #include "platform/sound.h"
 
 namespace {
@@ -154,12 +154,14 @@ PlatformRiffFile* platform_riff_open(const char* path, uint32_t) {
   std::string relative;
   int fd = -1;
   int64_t size = 0;
-  if (platform_linux::exact_path(path, relative)) {
-    fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str(), &size);
+  if (platform_software::exact_path(path, relative)) {
+    fd = platform_software::open_regular((platform_software::root() + "/" + relative).c_str(),
+                                         &size);
   }
   if (fd < 0 && (relative.empty() || errno == ENOENT || errno == ENOTDIR)) {
-    if (!platform_linux::resolve(path, relative)) return nullptr;
-    fd = platform_linux::open_regular((platform_linux::root() + "/" + relative).c_str(), &size);
+    if (!platform_software::resolve(path, relative)) return nullptr;
+    fd = platform_software::open_regular((platform_software::root() + "/" + relative).c_str(),
+                                         &size);
   }
   if (fd < 0) return nullptr;
   auto* riff = new (std::nothrow) PlatformRiffFile;

@@ -1,4 +1,4 @@
-// Click sounds on Linux: the name is resolved without regard to letter case
+// Click sounds in software: the name is resolved without regard to letter case
 // under the simulator's main folder, the way the simulator's own file system
 // would find it, and reported to the panel host. Only a regular file counts
 // as found, so a folder or a named pipe by that name is no sound; it is only
@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/sim_paths.h"
+#include "platform/software/sim_paths.h"
+#include "platform/software/software_platform.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::map<std::string, std::optional<std::string>, std::less<>> g_resolved;
 
 bool playable(const std::string& relative) {
   struct stat info {};
-  return stat((platform_linux::root() + "/" + relative).c_str(), &info) == 0 &&
+  return stat((platform_software::root() + "/" + relative).c_str(), &info) == 0 &&
          S_ISREG(info.st_mode);
 }
 
@@ -33,17 +33,17 @@ bool playable(const std::string& relative) {
 
 extern "C" {
 
-void platform_linux_set_root(const char* directory) {
-  platform_linux::set_root(directory);
+void platform_software_set_root(const char* directory) {
+  platform_software::set_root(directory);
   g_resolved.clear();
 }
 
-void platform_linux_set_sound_sink(PlatformSoundSink sink, void* context) {
+void platform_software_set_sound_sink(PlatformSoundSink sink, void* context) {
   g_sink = sink;
   g_sink_context = context;
 }
 
-uint64_t platform_linux_slept_ms() { return g_slept_ms; }
+uint64_t platform_software_slept_ms() { return g_slept_ms; }
 
 void platform_play_sound_file(const char* name) {
   if (name == nullptr) return;
@@ -51,7 +51,8 @@ void platform_play_sound_file(const char* name) {
   if (it == g_resolved.end()) {
     std::string relative;
     std::optional<std::string> found;
-    if (platform_linux::resolve(name, relative) && playable(relative)) found = std::move(relative);
+    if (platform_software::resolve(name, relative) && playable(relative))
+      found = std::move(relative);
     it = g_resolved.emplace(name, std::move(found)).first;
   }
   if (g_sink) g_sink(g_sink_context, name, it->second ? it->second->c_str() : nullptr);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform_linux {
+namespace platform_software {
 
 void set_root(const char* directory);
 const std::string& root();
@@ -19,4 +19,4 @@ bool resolve(const char* name, std::string& relative);
 // given; false for a name that climbs out of the main folder or is empty.
 bool exact_path(const char* name, std::string& relative);
 
-}  // namespace platform_linux
+}  // namespace platform_software

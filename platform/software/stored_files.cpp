@@ -20,8 +20,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/linux/linux_platform.h"
-#include "platform/linux/regular_file.h"
+#include "platform/software/regular_file.h"
+#include "platform/software/software_platform.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void remove_left_temporaries(const std::string& path) {
 // A file may be replaced when nothing is there yet or it is a regular file
 // that can be read: one that cannot be read may hold what its owner keeps.
 bool may_replace(const char* path) {
-  const int fd = platform_linux::open_regular(path);
+  const int fd = platform_software::open_regular(path);
   if (fd < 0) return errno == ENOENT;
   close(fd);
   return true;
@@ -151,14 +151,14 @@ int replace(const char* path, const char* text, uint64_t size) {
 
 extern "C" {
 
-void platform_linux_set_file_sink(PlatformFileSink sink, void* context) {
+void platform_software_set_file_sink(PlatformFileSink sink, void* context) {
   g_file_sink = sink;
   g_file_context = context;
 }
 
 int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity) {
   if (path == nullptr || (buffer == nullptr && capacity > 0)) return kPlatformFileUnreadable;
-  const int fd = platform_linux::open_regular(path);
+  const int fd = platform_software::open_regular(path);
   if (fd < 0) return errno == ENOENT ? kPlatformFileMissing : kPlatformFileUnreadable;
   uint64_t done = 0;
   while (done < capacity) {
@@ -175,7 +175,7 @@ int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity) {
   return static_cast<int64_t>(done);
 }
 
-const char* platform_linux_file_error() { return g_file_error; }
+const char* platform_software_file_error() { return g_file_error; }
 
 void platform_keep_file(const char* path, const char* text, uint64_t size) {
   if (path == nullptr) return;

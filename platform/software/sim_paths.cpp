@@ -1,9 +1,9 @@
-#include "platform/linux/sim_paths.h"
+#include "platform/software/sim_paths.h"
 
 #include <dirent.h>
 #include <strings.h>
 
-namespace platform_linux {
+namespace platform_software {
 namespace {
 
 // The backend stands in for the operating system; the main folder is
@@ -79,4 +79,4 @@ bool resolve(const char* name, std::string& relative) {
   return !relative.empty();
 }
 
-}  // namespace platform_linux
+}  // namespace platform_software

@@ -1,4 +1,4 @@
-// The sound device on Linux, in software: buffers hold their bytes in memory
+// The software sound device of the host: buffers hold their bytes in memory
 // and keep a play position that advances with the panel host's clock, so
 // looping, stopping without rewind and lost buffers behave as on the real
 // device and can be watched and provoked by the host. Nothing reaches an
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/linux_platform.h"
+#include "platform/software/software_platform.h"
 #include "platform/sound.h"
 
 struct PlatformSoundDevice {
@@ -254,20 +254,20 @@ void* platform_find_window(const char* class_name, const char* title) {
 
 // ---- The host's side ------------------------------------------------------------
 
-void platform_linux_add_window(const char* class_name, const char* title) {
+void platform_software_add_window(const char* class_name, const char* title) {
   if (class_name == nullptr || platform_find_window(class_name, title)) return;
   windows().push_back(std::make_unique<Window>(Window{class_name, title ? title : ""}));
 }
 
-void platform_linux_remove_windows() { windows().clear(); }
+void platform_software_remove_windows() { windows().clear(); }
 
-void platform_linux_sound_fail(PlatformSoundFailure what, int32_t code, uint32_t times) {
+void platform_software_sound_fail(PlatformSoundFailure what, int32_t code, uint32_t times) {
   const int index = static_cast<int>(what);
   if (index < 0 || index >= 4) return;
   system_state().failures[index] = {code, times};
 }
 
-void platform_linux_sound_advance(uint32_t ticks) {
+void platform_software_sound_advance(uint32_t ticks) {
   for (const auto& owned : system_state().buffers) {
     PlatformSoundBuffer& b = *owned;
     if (!b.playing || b.bytes == 0) continue;
@@ -289,15 +289,15 @@ void platform_linux_sound_advance(uint32_t ticks) {
   }
 }
 
-uint32_t platform_linux_sound_buffer_count() {
+uint32_t platform_software_sound_buffer_count() {
   return static_cast<uint32_t>(system_state().buffers.size());
 }
 
-int platform_linux_sound_buffer_info(uint32_t index, PlatformLinuxBufferInfo* info) {
+int platform_software_sound_buffer_info(uint32_t index, PlatformSoftwareBufferInfo* info) {
   const auto& buffers = system_state().buffers;
   if (info == nullptr || index >= buffers.size()) return 0;
   const PlatformSoundBuffer& b = *buffers[index];
-  *info = PlatformLinuxBufferInfo{
+  *info = PlatformSoftwareBufferInfo{
       .id = b.id,
       .flags = b.flags,
       .bytes = b.bytes,
@@ -312,7 +312,7 @@ int platform_linux_sound_buffer_info(uint32_t index, PlatformLinuxBufferInfo* in
   return 1;
 }
 
-void platform_linux_sound_mark_lost(uint32_t index) {
+void platform_software_sound_mark_lost(uint32_t index) {
   auto& buffers = system_state().buffers;
   if (index >= buffers.size()) return;
   PlatformSoundBuffer& b = *buffers[index];
@@ -322,11 +322,11 @@ void platform_linux_sound_mark_lost(uint32_t index) {
   if (b.data) std::memset(b.data.get(), 0, b.bytes);
 }
 
-uint32_t platform_linux_sound_device_count() {
+uint32_t platform_software_sound_device_count() {
   return static_cast<uint32_t>(system_state().devices.size());
 }
 
-void platform_linux_set_tone_sink(PlatformToneSink sink, void* context) {
+void platform_software_set_tone_sink(PlatformToneSink sink, void* context) {
   system_state().tone_sink = sink;
   system_state().tone_context = context;
 }
