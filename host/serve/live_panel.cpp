@@ -320,8 +320,9 @@ void LivePanel::finish() {
       }
     }
     script_->runner->trace().flush_events();
+    // The runner's writer holds the listener slot in a ListenerScope: ending
+    // it gives the slot back to the panel's writer.
     script_.reset();
-    host_.set_listener(&trace_);
     log_stream_.set_discard(true);
     flush_trace();
     log_stream_.set_discard(false);
@@ -914,9 +915,9 @@ void LivePanel::end_script(int status) {
   log_stream_.set_discard(true);
   flush_trace();
   log_stream_.set_discard(false);
+  // Ending the runner ends its writer's ListenerScope: the panel's writer
+  // listens again, and records are traced as they happen.
   posted->runner.reset();
-  // The panel's writer listens again: records are traced as they happen.
-  host_.set_listener(&trace_);
   // A script may unload the panel or place more gauges: the pages get the
   // new layout, and a held button is let go.
   if (gauges_changed()) rebuild();
