@@ -291,7 +291,7 @@ bool LivePanel::start(const std::string& script_text, std::string& error, Script
     refused = begin_script(script_text, [&answer](ApiResponse r) { answer = std::move(r); });
     while (!refused && !answer) script_slice();
     const ApiResponse& result = refused ? *refused : *answer;
-    if (result.body["status"] == kScriptMalformed) {
+    if (result.body["status"] == kExitMalformed) {
       const auto it = result.body.find("error");
       error = it != result.body.end() && it->is_string() ? it->get<std::string>()
                                                          : std::string("the script stopped");
@@ -847,9 +847,9 @@ std::optional<ApiResponse> LivePanel::post_script(std::string_view text, ScriptD
 
 std::optional<ApiResponse> LivePanel::begin_script(std::string_view text, ScriptDone done) {
   auto refused = [](int http, std::string message) {
-    return ApiResponse{http, Json{{"status", kScriptMalformed},
-                                  {"error", std::move(message)},
-                                  {"trace", Json::array()}}};
+    return ApiResponse{
+        http,
+        Json{{"status", kExitMalformed}, {"error", std::move(message)}, {"trace", Json::array()}}};
   };
   if (script_) return refused(409, kScriptRunningMessage);
   auto posted = std::make_unique<PostedScript>();
@@ -888,13 +888,13 @@ void LivePanel::record_script(std::size_t through_line) {
 void LivePanel::script_slice() {
   if (!script_) return;
   const std::size_t first = script_->runner->position().command;
-  const int status =
+  const ExitStatus status =
       script_->runner->resume(script_->commands, std::chrono::steady_clock::now() + kScriptSlice);
   // The commands that ended in this slice are recorded with the lines
   // before them; a command that stopped the script ran nothing.
   const std::size_t ended = script_->runner->position().command;
-  if (ended > first || status != kScriptRunning) {
-    const bool all = status == kScriptPassed || status == kScriptExpectFailed;
+  if (ended > first || status != kExitRunning) {
+    const bool all = status == kExitPassed || status == kExitExpectFailed;
     if (all) {
       record_script(script_->lines.size());
     } else if (ended > 0) {
@@ -902,14 +902,14 @@ void LivePanel::script_slice() {
           script_->commands[std::min(ended, script_->commands.size()) - 1].line));
     }
   }
-  if (status == kScriptRunning) {
+  if (status == kExitRunning) {
     publish();
     return;
   }
   end_script(status);
 }
 
-void LivePanel::end_script(int status) {
+void LivePanel::end_script(ExitStatus status) {
   std::unique_ptr<PostedScript> posted = std::move(script_);
   posted->runner->trace().flush_events();
   log_stream_.set_discard(true);
@@ -928,7 +928,7 @@ void LivePanel::end_script(int status) {
   if (!message.empty()) result["error"] = message;
   state_changed_ = true;
   publish();
-  if (posted->done) posted->done({status == kScriptMalformed ? 400 : 200, std::move(result)});
+  if (posted->done) posted->done({status == kExitMalformed ? 400 : 200, std::move(result)});
 }
 
 // ---- The JSON API ---------------------------------------------------------------------

@@ -151,7 +151,7 @@ class LivePanel {
   std::shared_ptr<const std::string> picture_message(LiveGauge& live);
   LiveGauge* gauge_of(const Json& message, std::string& error);
   std::optional<ApiResponse> begin_script(std::string_view text, ScriptDone done);
-  void end_script(int status);
+  void end_script(ExitStatus status);
   void record_script(std::size_t through_line);
   Json error(std::string message) const;
   void record(const std::string& line);

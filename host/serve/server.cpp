@@ -620,14 +620,14 @@ void PageSession::close() {
 
 }  // namespace
 
-int serve(Host& host, const ServeOptions& options) {
+ExitStatus serve(Host& host, const ServeOptions& options) {
   PanelConfig config;
   std::string error;
   // Read as `run` and `render` read it: errors as FILE:LINE, and the
   // windows' background pictures found beside the file.
   if (!read_panel_config(options.panel_file, config, error)) {
     std::cerr << error << '\n';
-    return 2;
+    return kExitMalformed;
   }
   for (const std::string& warning : config.warnings) std::cerr << warning << '\n';
   std::string script;
@@ -635,7 +635,7 @@ int serve(Host& host, const ServeOptions& options) {
     std::ifstream in(options.script_file);
     if (!in) {
       std::cerr << "cannot read script " << options.script_file << '\n';
-      return 2;
+      return kExitMalformed;
     }
     script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -645,9 +645,9 @@ int serve(Host& host, const ServeOptions& options) {
   Server server(ioc, host, config);
   if (!options.record_file.empty() && !server.live().record_to(options.record_file, error)) {
     std::cerr << error << '\n';
-    return 2;
+    return kExitMalformed;
   }
-  int status = 0;
+  ExitStatus status = kExitPassed;
   // The address is given once the set-up script has run: from then on the
   // panel is what the script made it. A script that stops on a line it
   // cannot run ends the server; Ctrl-C and SIGTERM stop it at its next slice.
@@ -655,12 +655,12 @@ int serve(Host& host, const ServeOptions& options) {
   LivePanel::ScriptDone set_up;
   if (!script.empty()) {
     set_up = [&](ApiResponse r) {
-      if (r.body["status"] == kScriptMalformed) {
+      if (r.body["status"] == kExitMalformed) {
         const auto it = r.body.find("error");
         std::cerr << (it != r.body.end() && it->is_string() ? it->get<std::string>()
                                                             : std::string("the script stopped"))
                   << '\n';
-        status = 2;
+        status = kExitMalformed;
         server.stop();
       } else {
         ready();
@@ -671,7 +671,7 @@ int serve(Host& host, const ServeOptions& options) {
       !server.live().start(script, error, set_up)) {
     std::cerr << error << '\n';
     server.live().finish();
-    return 2;
+    return kExitMalformed;
   }
   if (script.empty()) ready();
   try {
@@ -680,7 +680,7 @@ int serve(Host& host, const ServeOptions& options) {
     // Whatever went wrong, the panel is unloaded so that the gauges write
     // their stored files, and the reason is said.
     std::cerr << "panelhost serve: stopped by an error: " << e.what() << '\n';
-    status = 2;
+    status = kExitMalformed;
   }
   server.live().finish();
   std::cout << "panelhost serve: panel unloaded after " << server.live().ticks_run() << " ticks"
@@ -688,7 +688,7 @@ int serve(Host& host, const ServeOptions& options) {
   if (server.live().recording_failed()) {
     std::cerr << "panelhost serve: the recording " << options.record_file
               << " is incomplete: it could not all be written\n";
-    status = 2;
+    status = kExitMalformed;
   }
   return status;
 }
