@@ -1,7 +1,6 @@
 // The live panel's JSON API: the route table and its handlers.
-#include "host/serve/live_panel.h"
-
 #include "host/serve/live_helpers.h"
+#include "host/serve/live_panel.h"
 
 namespace panelhost::serve {
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -17,12 +18,12 @@
 #include <iterator>
 #include <limits>
 #include <sstream>
+
 #include "core/sim_ids.h"
 #include "host/script/script.h"
+#include "host/serve/live_panel.h"
 #include "host/serve/png_encode.h"
 #include "host/serve/web_assets.h"
-
-#include "host/serve/live_panel.h"
 
 namespace panelhost::serve {
 
@@ -98,7 +99,8 @@ inline std::optional<std::string> query_value(std::string_view query, std::strin
   return std::nullopt;
 }
 
-inline constexpr const char* kScriptRunningMessage = "a script is running; try again when it has finished";
+inline constexpr const char* kScriptRunningMessage =
+    "a script is running; try again when it has finished";
 
 // Records as the page and the API give them: each with its sequence number.
 inline std::string records_json(const std::vector<const TraceEntry*>& entries) {

@@ -1,8 +1,7 @@
 // The live panel's messages from its pages (WebSocket): pointer, hover,
 // tokens, windows, controls and flight.
-#include "host/serve/live_panel.h"
-
 #include "host/serve/live_helpers.h"
+#include "host/serve/live_panel.h"
 
 namespace panelhost::serve {
 

@@ -1,8 +1,7 @@
 // The live panel's recording: the session written as a scenario script,
 // line by line as it happens.
-#include "host/serve/live_panel.h"
-
 #include "host/serve/live_helpers.h"
+#include "host/serve/live_panel.h"
 
 namespace panelhost::serve {
 
