@@ -50,7 +50,9 @@ void set_common_headers(Response& res) {
           "form-action 'none'; frame-ancestors 'none'");
 }
 
-inline std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
+inline std::string_view path_of(std::string_view target) {
+  return target.substr(0, target.find('?'));
+}
 
 class PageSession;
 class HttpSession;
@@ -74,7 +76,8 @@ class SessionOwner {
 
 class PageSession : public std::enable_shared_from_this<PageSession> {
  public:
-  PageSession(tcp::socket&& socket, SessionOwner& server) : ws_(std::move(socket)), server_(server) {}
+  PageSession(tcp::socket&& socket, SessionOwner& server)
+      : ws_(std::move(socket)), server_(server) {}
   void start(Request request);
   void send(std::shared_ptr<const std::string> message, bool binary);
   void close();
