@@ -63,7 +63,7 @@ TEST(Flight, WithoutJsbsimThereIsNoFlightAndTheReasonIsGiven) {
   std::ostringstream trace, errors;
   panelhost::ScriptRunner runner(host, trace, errors);
   std::istringstream script("flight on\ntick 3\n");
-  EXPECT_EQ(runner.run(script), panelhost::kScriptNoFlight);
+  EXPECT_EQ(runner.run(script), panelhost::kExitNoFlight);
   EXPECT_EQ(errors.str(), "line 1: " + why + "\n");
   EXPECT_EQ(host.ticks(), 0u);
   unsetenv("PANELHOST_JSBSIM");
@@ -113,7 +113,7 @@ TEST(Flight, FlyLinesAreCheckedWhenRead) {
   std::ostringstream trace, errors;
   panelhost::ScriptRunner runner(host, trace, errors);
   std::istringstream script("fly pitch 5 bank 0\n");
-  EXPECT_EQ(runner.run(script), panelhost::kScriptMalformed);
+  EXPECT_EQ(runner.run(script), panelhost::kExitMalformed);
   EXPECT_EQ(errors.str(), "line 1: fly needs the flight: `flight on` first\n");
 }
 
@@ -253,7 +253,7 @@ TEST(Flight, TheSameScriptGivesTheSameTrace) {
     std::ostringstream trace, errors;
     panelhost::ScriptRunner runner(host, trace, errors);
     std::ifstream script(PANEL_SOURCE_DIR "/tests/scenarios/flight_panel_answers.scn");
-    EXPECT_EQ(runner.run(script), panelhost::kScriptPassed) << errors.str();
+    EXPECT_EQ(runner.run(script), panelhost::kExitPassed) << errors.str();
     host.unload();
     out = trace.str();
   }

@@ -706,7 +706,7 @@ TEST(ModelScript, SettingsAndReleaseAreCheckedBeforeAnythingRuns) {
     SCOPED_TRACE(c.line);
     Host host(paneltest::real_modules());
     const ScriptRun run = run_script(host, std::string("tick\n") + c.line + "\n");
-    EXPECT_EQ(run.status, kScriptMalformed);
+    EXPECT_EQ(run.status, kExitMalformed);
     EXPECT_NE(run.errors.find(std::string("line 2: ") + c.message), std::string::npos)
         << run.errors;
     EXPECT_EQ(host.ticks(), 0u);
@@ -724,7 +724,7 @@ TEST(ModelScript, SetHoldsUntilReleaseAndSettingsReachTheModel) {
                                    "tick 5\n"
                                    "release itt_left_degR\n"
                                    "tick 400\n");
-  ASSERT_EQ(run.status, kScriptPassed) << run.errors;
+  ASSERT_EQ(run.status, kExitPassed) << run.errors;
   EXPECT_TRUE(host.model().panel_power());
   EXPECT_EQ(host.sim().number(tok::panel_power), 1.0);
   // The cold engine at outside air.
@@ -771,7 +771,7 @@ TEST(ModelScript, HotStartSoundsTheToneAndRunsTheSameTwice) {
   for (std::string& trace : traces) {
     Host host(paneltest::real_modules(root));
     const ScriptRun run = run_script(host, script);
-    ASSERT_EQ(run.status, kScriptPassed) << run.errors << run.trace;
+    ASSERT_EQ(run.status, kExitPassed) << run.errors << run.trace;
     // Everything but the sound device's buffer numbers, which count on
     // across the hosts of one process.
     std::istringstream lines(run.trace);

@@ -102,7 +102,7 @@ TEST(Script, MalformedScriptsRunNothing) {
     Host host(paneltest::real_modules());
     const Outcome outcome =
         run_script(host, std::string("gauge \"Vintra L-RPM\"\n") + line + "\ntick\n");
-    EXPECT_EQ(outcome.status, kScriptMalformed);
+    EXPECT_EQ(outcome.status, kExitMalformed);
     EXPECT_NE(outcome.errors.find(message), std::string::npos) << outcome.errors;
     EXPECT_TRUE(host.gauges().empty());
     EXPECT_TRUE(outcome.trace.empty());
@@ -117,7 +117,7 @@ TEST(Script, UnknownNamesStopTheScriptAtTheirLine) {
     Host host(paneltest::real_modules());
     const Outcome outcome =
         run_script(host, std::string("gauge \"Vintra L-RPM\"\ntick\n") + line + "\ntick 5\n");
-    EXPECT_EQ(outcome.status, kScriptMalformed);
+    EXPECT_EQ(outcome.status, kExitMalformed);
     EXPECT_NE(outcome.errors.find("line 3: "), std::string::npos) << outcome.errors;
     EXPECT_EQ(host.ticks(), 1u);
   }
@@ -141,7 +141,7 @@ TEST(Script, ExpectationsReportFailuresAndTheStatusSaysSo) {
                  "expect value \"Vintra L-RPM\" 9 0\n"
                  "expect key 66313 0\n"
                  "expect text \"Vintra L-RPM\" 2 \"x\"\n");
-  EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
+  EXPECT_EQ(outcome.status, kExitExpectFailed) << outcome.errors;
   std::vector<int> failed_lines;
   for (const auto& record : outcome.trace) {
     if (record["type"] == "fail") failed_lines.push_back(record["line"]);
@@ -163,7 +163,7 @@ TEST(Script, TraceRecordsOfGaugesTokensKeysAndSounds) {
                                      "expect key 70100 536870912\n"
                                      "print token 307\n"
                                      "print \"FixturePanel!Fixture Mouse\"\n");
-  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_EQ(outcome.status, kExitPassed) << outcome.errors;
   // placement (phases 2 and 4), three ticks, the click's two keys, then prints
   ASSERT_EQ(outcome.trace.size(), 2u + 3u + 2u + 2u);
   EXPECT_EQ(outcome.trace[0],
@@ -190,7 +190,7 @@ TEST(Script, GaugeRecordOfTheRpmIndicator) {
                                      "set 700 1850\n"
                                      "tick 3\n"
                                      "print \"Vintra L-RPM\"\n");
-  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_EQ(outcome.status, kExitPassed) << outcome.errors;
   ASSERT_EQ(outcome.trace.size(), 1u);
   EXPECT_EQ(outcome.trace[0].dump(),
             R"({"tick":3,"type":"gauge","gauge":"Vintra L-RPM","elements":[)"
@@ -213,7 +213,7 @@ TEST(Script, KeyExpectationsLookAtTheLastCommandThatRanModuleCode) {
                                      "tick\n"
                                      "expect key 72006 0\n"
                                      "expect key 70001 0\n");
-  EXPECT_EQ(outcome.status, kScriptExpectFailed);
+  EXPECT_EQ(outcome.status, kExitExpectFailed);
   EXPECT_EQ(outcome.trace.back()["line"], 8);
 }
 
@@ -224,7 +224,7 @@ TEST(Script, ModelOffLeavesTokensToTheScript) {
   host.serve_key_event(65919, 164, KeyVia::Trigger);
   EXPECT_EQ(host.sim().number(130), 164);
   const Outcome outcome = run_script(host, "model off\n");
-  ASSERT_EQ(outcome.status, kScriptPassed);
+  ASSERT_EQ(outcome.status, kExitPassed);
   host.serve_key_event(65919, 0, KeyVia::Trigger);
   EXPECT_EQ(host.sim().number(130), 164);
   EXPECT_EQ(host.sim().keys().size(), 2u);  // still recorded
@@ -253,7 +253,7 @@ TEST(Script, GaugeTextsAreReadAsWindows1252) {
                  "expect tooltip \"Vintra L-ITT\" \"Left ITT Indicator (0 \u00B0C)\"\n"
                  "print \"Vintra L-ITT\"\n"
                  "expect tooltip \"Vintra L-ITT\" \"\xB0\"\n");
-  EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
+  EXPECT_EQ(outcome.status, kExitExpectFailed) << outcome.errors;
   ASSERT_EQ(outcome.trace.size(), 2u);
   EXPECT_EQ(outcome.trace[0]["tooltips"].dump(), "[\"Left ITT Indicator (0 \u00B0C)\"]");
   EXPECT_EQ(outcome.trace[1]["line"], 5);
@@ -285,7 +285,7 @@ TEST(Script, ToneRecordsAndPrintSound) {
   platform_sound_stop(buffer);
 
   const Outcome outcome = run_script(host, "print sound\n");
-  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_EQ(outcome.status, kExitPassed) << outcome.errors;
   ASSERT_EQ(outcome.trace.size(), 1u);
   EXPECT_EQ(outcome.trace[0].dump(),
             R"({"tick":2,"type":"buffer","buffer":)" +
@@ -321,7 +321,7 @@ TEST(Script, AReadErrorIsNotTheEndOfTheScript) {
   Host host(paneltest::real_modules());
   std::ostringstream trace, errors;
   ScriptRunner runner(host, trace, errors);
-  EXPECT_EQ(runner.run(in), kScriptMalformed);
+  EXPECT_EQ(runner.run(in), kExitMalformed);
   EXPECT_NE(errors.str().find("cannot read the script after line 2"), std::string::npos)
       << errors.str();
   EXPECT_TRUE(host.gauges().empty());
@@ -336,7 +336,7 @@ TEST(Script, HoldRunsItsTicksOverAPointWithNoArea) {
                                      "hold \"Vintra stall\" 75 75 3\n"
                                      "print token 769\n"
                                      "hold \"Vintra stall\" 75 75 0\n");
-  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_EQ(outcome.status, kExitPassed) << outcome.errors;
   EXPECT_EQ(host.ticks(), 3u);
   ASSERT_FALSE(outcome.trace.empty());
   EXPECT_EQ(outcome.trace.back()["tick"], 3);
@@ -352,7 +352,7 @@ TEST(Script, CoordinatesAtTheEndsOfTheirRangeRunCleanly) {
                                      "drag \"Vintra Throttle\" 66 66 1000000 -1000000 1000\n"
                                      "hold \"Vintra Throttle\" -1000000 1000000 2\n"
                                      "click \"Vintra Throttle\" 1000000 1000000\n");
-  EXPECT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  EXPECT_EQ(outcome.status, kExitPassed) << outcome.errors;
   EXPECT_EQ(host.ticks(), 2u);
 }
 
@@ -397,7 +397,7 @@ TEST(Script, TokensAndKeyEventsByName) {
                                      "expect key 66478 0\n"
                                      "print token panel_power\n"
                                      "print token 307\n");
-  ASSERT_EQ(outcome.status, kScriptPassed) << outcome.errors;
+  ASSERT_EQ(outcome.status, kExitPassed) << outcome.errors;
   ASSERT_GE(outcome.trace.size(), 2u);
   EXPECT_EQ(outcome.trace[outcome.trace.size() - 2].dump(),
             R"({"tick":1,"type":"token","token":769,"name":"panel_power","value":1})");
@@ -413,7 +413,7 @@ TEST(Script, TokensAndKeyEventsByName) {
     SCOPED_TRACE(line);
     Host fresh(paneltest::real_modules());
     const Outcome malformed = run_script(fresh, std::string(line) + "\n");
-    EXPECT_EQ(malformed.status, kScriptMalformed);
+    EXPECT_EQ(malformed.status, kExitMalformed);
     EXPECT_NE(malformed.errors.find(message), std::string::npos) << malformed.errors;
   }
 }
@@ -430,7 +430,7 @@ TEST(Script, ElementsByName) {
                                      "expect text \"Vintra L-RPM\" readout \"1850\"\n"
                                      "expect shown \"Vintra L-RPM\" dial_face\n"
                                      "expect hidden \"Vintra L-RPM\" needle\n");
-  EXPECT_EQ(outcome.status, kScriptExpectFailed) << outcome.errors;
+  EXPECT_EQ(outcome.status, kExitExpectFailed) << outcome.errors;
   ASSERT_FALSE(outcome.trace.empty());
   EXPECT_EQ(outcome.trace.back()["line"], 7);
   EXPECT_EQ(outcome.trace.back()["expected"], "Vintra L-RPM element 2 hidden");

@@ -55,7 +55,7 @@ TEST(TraceOrder, TheEndOfLampTestClickComesBeforeTheDoorWarningItPrecedes) {
                  "calc \"(A:IS SLEW ACTIVE,bool)\" 0\n"
                  "click \"Vintra annunciator\" 78 30\n"  // TEST, in the start-up hold
                  "tick 40\n");
-  ASSERT_EQ(run.status, kScriptPassed) << run.errors;
+  ASSERT_EQ(run.status, kExitPassed) << run.errors;
 
   std::vector<std::string> kinds;  // of the records of the tick the lamp test ends in
   uint64_t end_tick = 0;
@@ -118,7 +118,7 @@ TEST(TraceStream, StreamedRecordsReadAsTheJsonRecords) {
   {
     ScriptRunner runner(host, trace, errors);
     std::istringstream in(text.str());
-    ASSERT_EQ(runner.run(in), kScriptPassed) << errors.str();
+    ASSERT_EQ(runner.run(in), kExitPassed) << errors.str();
     host.call_module([&] {
       platform_play_sound_file("sound\\a \"quoted\"\tname\x01\x7f");
       platform_play_sound_file("sound\\caf\xe9.wav");  // Windows-1252, not UTF-8
@@ -162,13 +162,13 @@ TEST(StoredFiles, AFailedWriteIsSaidOnStandardErrorAndTheRunStillPasses) {
   options.errors = &warnings;
   Host host(options);
   const ScriptRun placed = run_script(host, "gauge \"Fueltotalizer Master\"\ntick 2\n");
-  ASSERT_EQ(placed.status, kScriptPassed) << placed.errors;
+  ASSERT_EQ(placed.status, kExitPassed) << placed.errors;
   EXPECT_EQ(warnings.str(), "");
 
   std::filesystem::remove_all(dir);
   const ScriptRun unloaded = run_script(host, "unload\n");
   std::filesystem::current_path(started_in);
-  EXPECT_EQ(unloaded.status, kScriptPassed);
+  EXPECT_EQ(unloaded.status, kExitPassed);
   ASSERT_FALSE(unloaded.lines.empty());
   const auto record = nlohmann::json::parse(unloaded.lines.back());
   EXPECT_EQ(record["type"], "file");

@@ -69,7 +69,7 @@ std::string default_modules_dir() {
   return PANEL_MODULES_DIR;
 }
 
-int list_gauges(Host& host) {
+ExitStatus list_gauges(Host& host) {
   std::cout << std::left << std::setw(18) << "MODULE" << std::setw(34) << "GAUGE" << std::setw(8)
             << "WIDTH"
             << "FORMAT\n";
@@ -82,16 +82,16 @@ int list_gauges(Host& host) {
                 << (oldest ? "oldest (610)" : "newer (800)") << '\n';
     }
   }
-  return 0;
+  return kExitPassed;
 }
 
 // Runs the script in `file` ("-" for standard input) and prints its trace.
-int run_script_file(Host& host, const std::string& file, const std::string& picture_dir) {
+ExitStatus run_script_file(Host& host, const std::string& file, const std::string& picture_dir) {
   std::string text;
   std::string error;
   if (!read_text_file(file, text, error)) {
     std::cerr << error << '\n';
-    return kScriptMalformed;
+    return kExitMalformed;
   }
   std::istringstream in(text);
   ScriptRunner runner(host, std::cout, std::cerr);
@@ -100,7 +100,7 @@ int run_script_file(Host& host, const std::string& file, const std::string& pict
   runner.set_pictures(&pictures);
 #endif
   runner.set_picture_dir(picture_dir);
-  const int status = runner.run(in);
+  const ExitStatus status = runner.run(in);
   // The panel is unloaded when the run ends, as the simulator unloads it on
   // exit; what the gauges write then (stored files) is traced too.
   host.unload();
@@ -116,7 +116,7 @@ struct PictureRequest {
 
 #if !defined(_WIN32)
 // Writes the panel (or one gauge of it) as the host holds it now.
-int write_picture(Host& host, const PanelConfig& config, const PictureRequest& picture) {
+ExitStatus write_picture(Host& host, const PanelConfig& config, const PictureRequest& picture) {
   BitmapStore bitmaps;
   const RenderOptions options{.night = picture.night};
   bool written = false;
@@ -124,7 +124,7 @@ int write_picture(Host& host, const PanelConfig& config, const PictureRequest& p
     PlacedGauge* gauge = host.find_gauge(picture.gauge);
     if (gauge == nullptr) {
       std::cerr << "no gauge '" << picture.gauge << "' is placed\n";
-      return kScriptMalformed;
+      return kExitMalformed;
     }
     written = render_gauge(*gauge, bitmaps, options).write_png(picture.out);
   } else {
@@ -133,9 +133,9 @@ int write_picture(Host& host, const PanelConfig& config, const PictureRequest& p
   }
   if (!written) {
     std::cerr << "cannot write the picture " << picture.out << '\n';
-    return kPictureNotWritten;
+    return kExitPictureNotWritten;
   }
-  return kScriptPassed;
+  return kExitPassed;
 }
 #endif
 
@@ -166,12 +166,12 @@ bool read_panel_and_script(const std::string& panel_file, const std::string& scr
 
 // Places the panel, runs the script and the extra ticks; with `trace` prints
 // the trace ending with every gauge's state; writes the picture if asked.
-int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const std::string& script,
-              const std::string& picture_dir, [[maybe_unused]] const PictureRequest& picture,
-              bool trace) {
+ExitStatus run_panel(Host& host, const std::string& panel_file, int64_t ticks,
+                     const std::string& script, const std::string& picture_dir,
+                     [[maybe_unused]] const PictureRequest& picture, bool trace) {
   PanelConfig config;
   std::vector<ScriptCommand> commands;
-  if (!read_panel_and_script(panel_file, script, config, commands)) return kScriptMalformed;
+  if (!read_panel_and_script(panel_file, script, config, commands)) return kExitMalformed;
   std::ostream discarded(nullptr);  // render: the trace goes nowhere, and is not kept
   ScriptRunner runner(host, trace ? static_cast<std::ostream&>(std::cout) : discarded, std::cerr);
 #if !defined(_WIN32)
@@ -183,20 +183,20 @@ int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const st
     place_panel(host, config);
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';
-    return kScriptMalformed;
+    return kExitMalformed;
   }
   runner.trace().flush_events();
-  int status = kScriptPassed;
+  ExitStatus status = kExitPassed;
   if (!script.empty()) {
     status = runner.run(commands);
-    if (status != kScriptPassed && status != kScriptExpectFailed) return status;
+    if (status != kExitPassed && status != kExitExpectFailed) return status;
   }
   host.tick(static_cast<uint64_t>(ticks < 0 ? (script.empty() ? 18 : 0) : ticks));
   runner.trace().flush_events();
   for (const auto& gauge : host.gauges()) runner.trace().write(gauge_record(host, *gauge));
 #if !defined(_WIN32)
   if (!picture.out.empty()) {
-    if (int written = write_picture(host, config, picture); written != kScriptPassed) {
+    if (ExitStatus written = write_picture(host, config, picture); written != kExitPassed) {
       return written;
     }
   }
@@ -208,25 +208,25 @@ int run_panel(Host& host, const std::string& panel_file, int64_t ticks, const st
 
 // `profile`: places the panel, runs the script if one is given (its trace
 // discarded), then times `ticks` ticks part by part.
-int profile_panel(Host& host, const std::string& panel_file, int64_t ticks,
-                  const std::string& script) {
+ExitStatus profile_panel(Host& host, const std::string& panel_file, int64_t ticks,
+                         const std::string& script) {
   PanelConfig config;
   std::vector<ScriptCommand> commands;
-  if (!read_panel_and_script(panel_file, script, config, commands)) return kScriptMalformed;
+  if (!read_panel_and_script(panel_file, script, config, commands)) return kExitMalformed;
   std::ostream discarded(nullptr);
   ScriptRunner runner(host, discarded, std::cerr);
   try {
     place_panel(host, config);
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';
-    return kScriptMalformed;
+    return kExitMalformed;
   }
-  if (const int status = runner.run(commands);
-      status != kScriptPassed && status != kScriptExpectFailed) {
+  if (const ExitStatus status = runner.run(commands);
+      status != kExitPassed && status != kExitExpectFailed) {
     return status;
   }
   print_profile(std::cout, profile_ticks(host, ticks < 1 ? 10000 : static_cast<uint64_t>(ticks)));
-  return kScriptPassed;
+  return kExitPassed;
 }
 
 }  // namespace
@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // --help is the one "error" that succeeds; every other mistake on the
     // command line is a usage error.
-    return app.exit(e) == 0 ? 0 : kScriptMalformed;
+    return app.exit(e) == 0 ? 0 : kExitMalformed;
   }
   // Like a script's `tick N`: a whole number of ticks, 0 to 4294967295.
   int64_t ticks = -1;
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     if (ec != std::errc() || ptr != end) {
       std::cerr << "--ticks takes a whole number of ticks from 0 to 4294967295, not '" << ticks_text
                 << "'\n";
-      return kScriptMalformed;
+      return kExitMalformed;
     }
     ticks = count;
   }
@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
 #endif
   if (!entered) {
     std::cerr << "cannot enter the main folder " << root_dir << '\n';
-    return kScriptMalformed;
+    return kExitMalformed;
   }
 
   try {
@@ -377,9 +377,9 @@ int main(int argc, char** argv) {
     return run_panel(host, panel_file, ticks, run_script, picture_dir, picture, run->parsed());
   } catch (const HostError& e) {
     std::cerr << e.what() << '\n';
-    return kScriptMalformed;
+    return kExitMalformed;
   } catch (const std::exception& e) {
     std::cerr << "panelhost: " << e.what() << '\n';
-    return kScriptMalformed;
+    return kExitMalformed;
   }
 }

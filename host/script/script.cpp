@@ -12,7 +12,7 @@
 #include "host/sim/model/model_settings.h"
 
 namespace panelhost {
-// One overload a command kind; each returns kScriptPassed to go on, or the
+// One overload a command kind; each returns kExitPassed to go on, or the
 // status that ends the script with a message in `error`.
 struct CommandExecutor {
   ScriptRunner& runner;
@@ -20,39 +20,39 @@ struct CommandExecutor {
   int line;
   std::string& error;
 
-  int operator()(const ModuleCommand& c) {
+  ExitStatus operator()(const ModuleCommand& c) {
     host.load_module(c.name);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const GaugeCommand& c) {
+  ExitStatus operator()(const GaugeCommand& c) {
     host.place(c.name);
-    return kScriptPassed;
+    return kExitPassed;
   }
   // A value a script sets stays: the aircraft model no longer drives it.
-  int operator()(const SetCommand& c) {
+  ExitStatus operator()(const SetCommand& c) {
     host.sim().set_float(c.token, c.value);
     host.model().hold(c.token);
     if (host.flight() != nullptr) host.flight()->hold_token(c.token, true);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const SetiCommand& c) {
+  ExitStatus operator()(const SetiCommand& c) {
     host.sim().set_int32(c.token, c.value);
     host.model().hold(c.token);
     if (host.flight() != nullptr) host.flight()->hold_token(c.token, true);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const CalcCommand& c) {
+  ExitStatus operator()(const CalcCommand& c) {
     if (host.sim().calculator_entry(c.expression) == nullptr &&
         host.sim().calculator_count() >= kMaxCalcExpressions) {
       error = "no more calc expressions: " + std::to_string(kMaxCalcExpressions) +
               " different ones are set already";
-      return kScriptMalformed;
+      return kExitMalformed;
     }
     host.sim().set_calculator(c.expression, c.value);
     host.model().hold_calculator(c.expression);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const ReleaseCommand& c) {
+  ExitStatus operator()(const ReleaseCommand& c) {
     switch (c.what) {
       case ReleaseWhat::Token:
         host.model().release(c.token);
@@ -66,63 +66,63 @@ struct CommandExecutor {
         if (host.flight() != nullptr) host.flight()->release_tokens();
         break;
     }
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const ModelSettingCommand& c) {
+  ExitStatus operator()(const ModelSettingCommand& c) {
     std::vector<std::string_view> words(c.words.begin(), c.words.end());
     apply_model_setting(host.model(), words);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const TickCommand& c) {
+  ExitStatus operator()(const TickCommand& c) {
     host.tick(c.count);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const ClickCommand& c) {
+  ExitStatus operator()(const ClickCommand& c) {
     PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-    if (gauge == nullptr) return kScriptMalformed;
+    if (gauge == nullptr) return kExitMalformed;
     host.click(*gauge, c.x, c.y);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const DragCommand& c) {
+  ExitStatus operator()(const DragCommand& c) {
     PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-    if (gauge == nullptr) return kScriptMalformed;
+    if (gauge == nullptr) return kExitMalformed;
     host.drag(*gauge, c.x1, c.y1, c.x2, c.y2, c.steps);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const HoldCommand& c) {
+  ExitStatus operator()(const HoldCommand& c) {
     PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-    if (gauge == nullptr) return kScriptMalformed;
+    if (gauge == nullptr) return kExitMalformed;
     host.hold(*gauge, c.x, c.y, c.repeats);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const WheelCommand& c) {
+  ExitStatus operator()(const WheelCommand& c) {
     PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-    if (gauge == nullptr) return kScriptMalformed;
+    if (gauge == nullptr) return kExitMalformed;
     host.wheel(*gauge, c.x, c.y, c.up);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const PressCommand& c) {
+  ExitStatus operator()(const PressCommand& c) {
     PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-    if (gauge == nullptr) return kScriptMalformed;
+    if (gauge == nullptr) return kExitMalformed;
     runner.held_ = press_area(host, *gauge, c.x, c.y);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const MoveCommand& c) {
+  ExitStatus operator()(const MoveCommand& c) {
     PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-    if (gauge == nullptr) return kScriptMalformed;
+    if (gauge == nullptr) return kExitMalformed;
     if (runner.held_ && runner.held_->gauge == gauge) move_held(host, *runner.held_, c.x, c.y);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const UnloadCommand&) {
+  ExitStatus operator()(const UnloadCommand&) {
     runner.held_.reset();
     host.unload();
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const ModelCommand& c) {
+  ExitStatus operator()(const ModelCommand& c) {
     host.set_model_enabled(c.on);
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const PrintCommand& c) {
+  ExitStatus operator()(const PrintCommand& c) {
     switch (c.what) {
       case PrintWhat::Token:
         runner.trace_.write(token_record(host, c.token, c.named ? sim::token_name(c.token) : ""));
@@ -132,43 +132,43 @@ struct CommandExecutor {
         break;
       case PrintWhat::Gauge: {
         PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-        if (gauge == nullptr) return kScriptMalformed;
+        if (gauge == nullptr) return kExitMalformed;
         runner.trace_.write(gauge_record(host, *gauge));
         break;
       }
     }
-    return kScriptPassed;
+    return kExitPassed;
   }
-  int operator()(const RenderCommand& c) {
+  ExitStatus operator()(const RenderCommand& c) {
     std::filesystem::path file(c.file);
     if (file.is_relative() && !runner.picture_dir_.empty()) {
       file = std::filesystem::path(runner.picture_dir_) / file;
     }
     if (runner.pictures_ == nullptr) {
       error = "this panelhost draws no pictures";
-      return kPictureNotWritten;
+      return kExitPictureNotWritten;
     }
     bool written = false;
     if (!c.gauge.empty()) {
       PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-      if (gauge == nullptr) return kScriptMalformed;
+      if (gauge == nullptr) return kExitMalformed;
       written = runner.pictures_->write_gauge(*gauge, file.string());
     } else {
       written = runner.pictures_->write_panel(host, file.string());
     }
-    if (written) return kScriptPassed;
+    if (written) return kExitPassed;
     error = "cannot write the picture " + file.string();
-    return kPictureNotWritten;
+    return kExitPictureNotWritten;
   }
-  int operator()(const ExpectCommand& c);
-  int operator()(const FlyCommand& c);
+  ExitStatus operator()(const ExpectCommand& c);
+  ExitStatus operator()(const FlyCommand& c);
 
   void fail(const ExpectCommand& c, const std::string& actual) {
     runner.fail(line, c.description, actual);
   }
   std::string keys_seen() const;
   std::string sounds_seen() const;
-  int expect_element(const ExpectCommand& c);
+  ExitStatus expect_element(const ExpectCommand& c);
 };
 
 std::string CommandExecutor::keys_seen() const {
@@ -191,7 +191,7 @@ std::string CommandExecutor::sounds_seen() const {
   return seen.empty() ? std::string("no sound") : "sounds " + seen;
 }
 
-int CommandExecutor::operator()(const ExpectCommand& c) {
+ExitStatus CommandExecutor::operator()(const ExpectCommand& c) {
   const ScriptRunner::EventWindow& window = runner.window_;
   switch (c.kind) {
     case ExpectKind::Key: {
@@ -201,14 +201,14 @@ int CommandExecutor::operator()(const ExpectCommand& c) {
         seen = seen || (keys[i].event == c.event && keys[i].value == c.value);
       }
       if (!seen) fail(c, keys_seen());
-      return kScriptPassed;
+      return kExitPassed;
     }
     case ExpectKind::NoKey:
       if (window.keys_end != window.keys_begin) fail(c, keys_seen());
-      return kScriptPassed;
+      return kExitPassed;
     case ExpectKind::NoSound:
       if (window.sounds_end != window.sounds_begin) fail(c, sounds_seen());
-      return kScriptPassed;
+      return kExitPassed;
     case ExpectKind::Sound: {
       const auto& sounds = host.sounds();
       bool seen = false;
@@ -216,11 +216,11 @@ int CommandExecutor::operator()(const ExpectCommand& c) {
         seen = seen || sounds[i].name == c.text;
       }
       if (!seen) fail(c, sounds_seen());
-      return kScriptPassed;
+      return kExitPassed;
     }
     case ExpectKind::Tooltip: {
       PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-      if (gauge == nullptr) return kScriptMalformed;
+      if (gauge == nullptr) return kExitMalformed;
       // Scripts are UTF-8; the gauges' texts are Windows-1252.
       const std::vector<std::string> texts = host.tooltips(*gauge);
       bool seen = false;
@@ -231,7 +231,7 @@ int CommandExecutor::operator()(const ExpectCommand& c) {
         all += (all.empty() ? "" : " | ") + text;
       }
       if (!seen) fail(c, texts.empty() ? "no tooltip" : all);
-      return kScriptPassed;
+      return kExitPassed;
     }
     case ExpectKind::Hidden:
     case ExpectKind::Shown:
@@ -239,26 +239,26 @@ int CommandExecutor::operator()(const ExpectCommand& c) {
     case ExpectKind::Text:
       return expect_element(c);
   }
-  return kScriptPassed;
+  return kExitPassed;
 }
 
-int CommandExecutor::operator()(const FlyCommand& c) {
+ExitStatus CommandExecutor::operator()(const FlyCommand& c) {
   if (c.what == FlyWhat::Start) {
-    if (host.flight() != nullptr) return kScriptPassed;
+    if (host.flight() != nullptr) return kExitPassed;
     std::string why;
     host.set_flight(start_flight(why));
-    if (host.flight() != nullptr) return kScriptPassed;
+    if (host.flight() != nullptr) return kExitPassed;
     error = why;
-    return kScriptNoFlight;
+    return kExitNoFlight;
   }
   if (c.what == FlyWhat::Stop) {
     host.set_flight(nullptr);
-    return kScriptPassed;
+    return kExitPassed;
   }
   FlightDynamics* flight = host.flight();
   if (flight == nullptr) {
     error = "fly needs the flight: `flight on` first";
-    return kScriptMalformed;
+    return kExitMalformed;
   }
   switch (c.what) {
     case FlyWhat::Hold:
@@ -306,25 +306,25 @@ int CommandExecutor::operator()(const FlyCommand& c) {
   }
   if (!flight->flying()) {
     error = "the flight stopped";
-    return kScriptMalformed;
+    return kExitMalformed;
   }
-  return kScriptPassed;
+  return kExitPassed;
 }
 
 // The expectations that name an element of a gauge.
-int CommandExecutor::expect_element(const ExpectCommand& c) {
+ExitStatus CommandExecutor::expect_element(const ExpectCommand& c) {
   PlacedGauge* gauge = runner.find_gauge(c.gauge, error);
-  if (gauge == nullptr) return kScriptMalformed;
+  if (gauge == nullptr) return kExitMalformed;
   const ElementState* state = gauge->element(c.index);
   if (state == nullptr) {
     runner.fail(line, c.missing_element, "no such element");
-    return kScriptPassed;
+    return kExitPassed;
   }
   const panel::Element& element = *state->element;
   if (c.kind == ExpectKind::Hidden || c.kind == ExpectKind::Shown) {
     const bool hidden = (element.draw_flags & panel::kDrawHidden) != 0;
     if (hidden != (c.kind == ExpectKind::Hidden)) fail(c, hidden ? "hidden" : "shown");
-    return kScriptPassed;
+    return kExitPassed;
   }
   if (c.kind == ExpectKind::Text) {
     const std::string text = utf8_from_windows1252(element.text ? element.text : "");
@@ -333,7 +333,7 @@ int CommandExecutor::expect_element(const ExpectCommand& c) {
     } else if (text != c.text) {
       fail(c, "text " + text);
     }
-    return kScriptPassed;
+    return kExitPassed;
   }
   double actual = state->value;
   if (c.axis == ValueAxis::Y) actual = state->value_y;
@@ -341,30 +341,30 @@ int CommandExecutor::expect_element(const ExpectCommand& c) {
   const bool same = std::fabs(actual - c.expected) <= c.tolerance ||
                     (std::isnan(actual) && std::isnan(c.expected));
   if (!same) fail(c, "value " + describe_number(actual));
-  return kScriptPassed;
+  return kExitPassed;
 }
 
 ScriptRunner::ScriptRunner(Host& host, std::ostream& trace, std::ostream& errors)
     : host_(host), trace_(host, trace), errors_(errors) {}
 
-int ScriptRunner::run(std::istream& script) {
+ExitStatus ScriptRunner::run(std::istream& script) {
   std::vector<ScriptCommand> commands;
   std::string error;
   if (!parse_script(script, commands, error)) {
     errors_ << error << '\n';
-    return kScriptMalformed;
+    return kExitMalformed;
   }
   return run(commands);
 }
 
-int ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
+ExitStatus ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
   next_ = 0;
   under_way_ = false;
   return resume(commands, std::chrono::steady_clock::time_point::max());
 }
 
-int ScriptRunner::resume(const std::vector<ScriptCommand>& commands,
-                         std::chrono::steady_clock::time_point deadline) {
+ExitStatus ScriptRunner::resume(const std::vector<ScriptCommand>& commands,
+                                std::chrono::steady_clock::time_point deadline) {
   const bool timed = deadline != std::chrono::steady_clock::time_point::max();
   std::string error;
   while (next_ < commands.size()) {
@@ -377,20 +377,20 @@ int ScriptRunner::resume(const std::vector<ScriptCommand>& commands,
       hold_gauge_ = nullptr;
       hold_area_.reset();
     }
-    const int status = execute(command, error, deadline);
-    if (status == kScriptRunning) return kScriptRunning;
+    const ExitStatus status = execute(command, error, deadline);
+    if (status == kExitRunning) return kExitRunning;
     under_way_ = false;
-    if (status != kScriptPassed) {
+    if (status != kExitPassed) {
       trace_.flush_events();
       errors_ << "line " << command.line << ": " << error << '\n';
       return status;
     }
     ++next_;
     if (timed && next_ < commands.size() && std::chrono::steady_clock::now() >= deadline) {
-      return kScriptRunning;
+      return kExitRunning;
     }
   }
-  return failed_ ? kScriptExpectFailed : kScriptPassed;
+  return failed_ ? kExitExpectFailed : kExitPassed;
 }
 
 PlacedGauge* ScriptRunner::find_gauge(const std::string& name, std::string& error) {
@@ -409,26 +409,26 @@ void ScriptRunner::fail(int line, const std::string& expected, const std::string
 // more on a busy machine) and a look costs a few tens of nanoseconds.
 constexpr uint64_t kTicksBetweenLooks = 1;
 
-int ScriptRunner::tick_slice(const TickCommand& command,
-                             std::chrono::steady_clock::time_point deadline) {
+ExitStatus ScriptRunner::tick_slice(const TickCommand& command,
+                                    std::chrono::steady_clock::time_point deadline) {
   while (done_ < command.count) {
     const uint64_t n = std::min<uint64_t>(command.count - done_, kTicksBetweenLooks);
     host_.tick(n);
     done_ += n;
     if (done_ < command.count && std::chrono::steady_clock::now() >= deadline) {
-      return kScriptRunning;
+      return kExitRunning;
     }
   }
-  return kScriptPassed;
+  return kExitPassed;
 }
 
 // As Host::hold: the press call where an area takes a press or repeats,
 // then a tick and a repeat call for every repeat.
-int ScriptRunner::hold_slice(const HoldCommand& c, std::string& error,
-                             std::chrono::steady_clock::time_point deadline) {
+ExitStatus ScriptRunner::hold_slice(const HoldCommand& c, std::string& error,
+                                    std::chrono::steady_clock::time_point deadline) {
   if (hold_gauge_ == nullptr) {
     hold_gauge_ = find_gauge(c.gauge, error);
-    if (hold_gauge_ == nullptr) return kScriptMalformed;
+    if (hold_gauge_ == nullptr) return kExitMalformed;
     PlacedGauge& gauge = *hold_gauge_;
     const MouseNode* node =
         gauge.mouse_active
@@ -452,15 +452,15 @@ int ScriptRunner::hold_slice(const HoldCommand& c, std::string& error,
     ++done_;
     if (done_ % kTicksBetweenLooks == 0 && done_ < repeats &&
         std::chrono::steady_clock::now() >= deadline) {
-      return kScriptRunning;
+      return kExitRunning;
     }
   }
-  return kScriptPassed;
+  return kExitPassed;
 }
 
-int ScriptRunner::execute(const ScriptCommand& command, std::string& error,
-                          std::chrono::steady_clock::time_point deadline) {
-  int status = kScriptPassed;
+ExitStatus ScriptRunner::execute(const ScriptCommand& command, std::string& error,
+                                 std::chrono::steady_clock::time_point deadline) {
+  ExitStatus status = kExitPassed;
   try {
     if (const auto* tick = std::get_if<TickCommand>(&command.body)) {
       status = tick_slice(*tick, deadline);
@@ -471,9 +471,9 @@ int ScriptRunner::execute(const ScriptCommand& command, std::string& error,
     }
   } catch (const HostError& e) {
     error = e.what();
-    return kScriptMalformed;
+    return kExitMalformed;
   }
-  if (status == kScriptPassed && command.runs_module_code) {
+  if (status == kExitPassed && command.runs_module_code) {
     // A command that made more than the logs keep is judged on the newest.
     window_ = {std::max(keys_before_, host_.sim().keys().first()), host_.sim().keys().size(),
                std::max(sounds_before_, host_.sounds().first()), host_.sounds().size()};

@@ -18,20 +18,11 @@
 
 #include "host/panel/panel_host.h"
 #include "host/panel/pointer.h"
+#include "host/script/exit_status.h"
 #include "host/script/script_commands.h"
 #include "host/script/trace.h"
 
 namespace panelhost {
-
-inline constexpr int kScriptPassed = 0;
-inline constexpr int kScriptExpectFailed = 1;
-inline constexpr int kScriptMalformed = 2;  // also: a file that cannot be read, a bad option
-inline constexpr int kPictureNotWritten = 3;
-// `flight on` found no flight (JSBSim missing or not starting): the script
-// stops, as a test that needs the flight is skipped.
-inline constexpr int kScriptNoFlight = 77;
-// Not a status a script ends with: `resume` stopped at its deadline.
-inline constexpr int kScriptRunning = -1;
 
 struct ScriptWord {
   std::string text;
@@ -72,18 +63,18 @@ class ScriptRunner {
  public:
   ScriptRunner(Host& host, std::ostream& trace, std::ostream& errors);
 
-  // Reads and runs a script; returns kScriptPassed, kScriptExpectFailed,
-  // kScriptMalformed or kPictureNotWritten.
-  int run(std::istream& script);
+  // Reads and runs a script; returns kExitPassed, kExitExpectFailed,
+  // kExitMalformed or kExitPictureNotWritten.
+  ExitStatus run(std::istream& script);
   // Runs commands already read; the same statuses.
-  int run(const std::vector<ScriptCommand>& commands);
+  ExitStatus run(const std::vector<ScriptCommand>& commands);
   // Runs `commands` on from where the last call stopped, until they end
-  // (the statuses of `run`) or `deadline` has passed (kScriptRunning). The
+  // (the statuses of `run`) or `deadline` has passed (kExitRunning). The
   // deadline is looked at between commands and every few ticks of a `tick`
   // or `hold`, so a long one is run in slices with the host free between
   // them; the same commands go to every call until it returns a status.
-  int resume(const std::vector<ScriptCommand>& commands,
-             std::chrono::steady_clock::time_point deadline);
+  ExitStatus resume(const std::vector<ScriptCommand>& commands,
+                    std::chrono::steady_clock::time_point deadline);
   // The command under way (its index) and how many of its ticks or repeats
   // have run: what a script stopped part-way has done.
   struct Position {
@@ -109,14 +100,14 @@ class ScriptRunner {
   // Carries out one kind of command (host/script/script.cpp).
   friend struct CommandExecutor;
 
-  // Runs one command; kScriptPassed to go on, otherwise the status that ends
+  // Runs one command; kExitPassed to go on, otherwise the status that ends
   // the script, with a message in `error`.
-  int execute(const ScriptCommand& command, std::string& error,
-              std::chrono::steady_clock::time_point deadline);
-  // `tick` and `hold` in slices: kScriptRunning when the deadline came first.
-  int tick_slice(const TickCommand& command, std::chrono::steady_clock::time_point deadline);
-  int hold_slice(const HoldCommand& command, std::string& error,
-                 std::chrono::steady_clock::time_point deadline);
+  ExitStatus execute(const ScriptCommand& command, std::string& error,
+                     std::chrono::steady_clock::time_point deadline);
+  // `tick` and `hold` in slices: kExitRunning when the deadline came first.
+  ExitStatus tick_slice(const TickCommand& command, std::chrono::steady_clock::time_point deadline);
+  ExitStatus hold_slice(const HoldCommand& command, std::string& error,
+                        std::chrono::steady_clock::time_point deadline);
   PlacedGauge* find_gauge(const std::string& name, std::string& error);
   void fail(int line, const std::string& expected, const std::string& actual);
 

@@ -92,8 +92,22 @@ class LivePanel {
   void on_page_closed(const void* page);
   void set_current_page(const void* page) { current_page_ = page; }
 
-  // The JSON API: method, target (path and query) and body. Scripts are
-  // posted with post_script.
+  // The JSON API: method, target (path and query) and body, answered by the
+  // route of kRoutes that matches. Scripts are posted with post_script. The
+  // routes (every answer JSON; an error is {"error": TEXT} with its status):
+  //   GET  /api/gauges           every placed gauge
+  //   GET  /api/gauge?name=NAME  one gauge (400 no name, 404 not placed)
+  //   GET  /api/token/TOKEN      a token's value, TOKEN a name or a number
+  //   POST /api/token/TOKEN      sets it: {"value": NUMBER} or {"int": INTEGER}
+  //                              (409 while a button is held or a script runs);
+  //                              the page's "token" message takes this route
+  //   GET  /api/trace?since=SEQ  the trace records kept after SEQ
+  //   GET  /api/stats            ticks, bytes sent, timer call times
+  //   GET  /api/layout           the layout and the state, as a page gets them
+  //   POST /api/control          pause, night, step, speed; the page's
+  //                              "control" message takes this route
+  // Anything else is 404. The server's own routes (the page, its files,
+  // window pictures, /api/script, the WebSocket) are in server.cpp.
   ApiResponse api(std::string_view method, std::string_view target, std::string_view body);
 
   // POST /api/script: a script that cannot start (malformed, too long,
@@ -141,6 +155,33 @@ class LivePanel {
     const void* page;
   };
 
+  // One request to a route: from HTTP (`body` the text) or from a page
+  // (`message` its message, already read and bounded).
+  struct ApiRequest {
+    bool post = false;
+    std::string_view path;
+    std::string_view query;
+    std::string_view body;
+    const Json* message = nullptr;
+  };
+  struct Route {
+    std::string_view method;
+    std::string_view path;
+    bool prefix;  // the path starts with `path` (what follows names the thing)
+    ApiResponse (LivePanel::*handler)(const ApiRequest&);
+  };
+  static const Route kRoutes[];
+  // The request's JSON body into `j` (not an object if it is not JSON); an
+  // answer when it is too long.
+  std::optional<ApiResponse> read_body(const ApiRequest& request, Json& j);
+  ApiResponse get_gauges(const ApiRequest& request);
+  ApiResponse get_gauge(const ApiRequest& request);
+  ApiResponse token(const ApiRequest& request);
+  ApiResponse get_trace(const ApiRequest& request);
+  ApiResponse get_stats(const ApiRequest& request);
+  ApiResponse get_layout(const ApiRequest& request);
+  ApiResponse control(const ApiRequest& request);
+
   void rebuild();
   bool gauges_changed() const;
   bool snapshot(LiveGauge& live);
@@ -151,7 +192,7 @@ class LivePanel {
   std::shared_ptr<const std::string> picture_message(LiveGauge& live);
   LiveGauge* gauge_of(const Json& message, std::string& error);
   std::optional<ApiResponse> begin_script(std::string_view text, ScriptDone done);
-  void end_script(int status);
+  void end_script(ExitStatus status);
   void record_script(std::size_t through_line);
   Json error(std::string message) const;
   void record(const std::string& line);

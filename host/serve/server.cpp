@@ -24,40 +24,16 @@
 
 #include "host/panel/panel_config.h"
 #include "host/serve/live_panel.h"
+#include "host/serve/sessions.h"
 #include "host/serve/web_assets.h"
 
 namespace panelhost::serve {
 namespace {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using tcp = net::ip::tcp;
-using Request = http::request<http::string_body>;
-using Response = http::response<http::string_body>;
-
-// A page that falls this many messages (or LivePanel::kMaxQueuedBytes)
-// behind is disconnected rather than kept in memory without end.
-constexpr std::size_t kMaxQueuedMessages = 1024;
 // After a failed accept (no descriptors left, say) the server waits this
 // long before it accepts again.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
 
-// Every answer: not to be kept, not to be framed by another site, and the
-// page runs only its own scripts and styles.
-template <typename Response>
-void set_common_headers(Response& res) {
-  namespace http = boost::beast::http;
-  res.set(http::field::server, "panelhost");
-  res.set(http::field::cache_control, "no-store");
-  res.set("X-Frame-Options", "DENY");
-  res.set("X-Content-Type-Options", "nosniff");
-  res.set("Content-Security-Policy",
-          "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
-          "media-src 'self' blob:; connect-src 'self'; object-src 'none'; base-uri 'none'; "
-          "form-action 'none'; frame-ancestors 'none'");
-}
 // Wave files served to the page are at most this large, bytes.
 constexpr std::uintmax_t kMaxSoundFile = 64u << 20;
 
@@ -124,30 +100,7 @@ std::string_view query_parameter(std::string_view target, std::string_view name)
   return {};
 }
 
-std::string_view path_of(std::string_view target) { return target.substr(0, target.find('?')); }
-
-class Server;
-
-class PageSession : public std::enable_shared_from_this<PageSession> {
- public:
-  PageSession(tcp::socket&& socket, Server& server) : ws_(std::move(socket)), server_(server) {}
-  void start(Request request);
-  void send(std::shared_ptr<const std::string> message, bool binary);
-  void close();
-
- private:
-  void read();
-  void write_next();
-
-  websocket::stream<beast::tcp_stream> ws_;
-  beast::flat_buffer buffer_;
-  std::deque<std::pair<std::shared_ptr<const std::string>, bool>> queue_;
-  std::size_t queued_bytes_ = 0;
-  Server& server_;
-  bool open_ = false;
-};
-
-class Server : public PageSink {
+class Server : public PageSink, public SessionOwner {
  public:
   Server(net::io_context& ioc, Host& host, const PanelConfig& config)
       : ioc_(ioc),
@@ -228,18 +181,18 @@ class Server : public PageSink {
     broadcast(message, true);
   }
 
-  void add_page(const std::shared_ptr<PageSession>& page) {
+  void add_page(const std::shared_ptr<PageSession>& page) override {
     pages_.push_back(page);
     for (auto& message : live_.welcome()) page->send(message, message->front() != '{');
   }
-  void page_closed(PageSession* page) {
+  void page_closed(PageSession* page) override {
     live_.on_page_closed(page);
     std::erase_if(pages_, [page](const std::weak_ptr<PageSession>& p) {
       auto locked = p.lock();
       return !locked || locked.get() == page;
     });
   }
-  void page_message(PageSession& page, const std::string& text, bool binary) {
+  void page_message(PageSession& page, const std::string& text, bool binary) override {
     live_.set_current_page(&page);
     PageReply reply;
     if (binary) {
@@ -265,7 +218,7 @@ class Server : public PageSink {
   // Only requests addressed to this server by a page it served (or by a
   // client that is not a browser page) are taken: another site open in the
   // browser must not work the panel or run scripts on it.
-  bool allowed(const Request& request) const {
+  bool allowed(const Request& request) const override {
     const std::string port = std::to_string(port_);
     const std::string_view host = request[http::field::host];
     const std::string_view origin = request[http::field::origin];
@@ -281,7 +234,7 @@ class Server : public PageSink {
 
   // With an access token, a request carries it in the address (?token=), in
   // the cookie the page got with it, or as a bearer token.
-  bool authorized(const Request& request) const {
+  bool authorized(const Request& request) const override {
     if (token_.empty()) return true;
     std::string_view given = query_parameter(request.target(), "token");
     if (given.empty()) given = cookie_value(request[http::field::cookie], cookie_name_);
@@ -295,7 +248,7 @@ class Server : public PageSink {
     return !token_.empty() && same_token(query_parameter(request.target(), "token"), token_);
   }
 
-  Response handle(const Request& request) {
+  Response handle(const Request& request) override {
     Response res{http::status::ok, request.version()};
     set_common_headers(res);
     res.keep_alive(request.keep_alive());
@@ -357,8 +310,7 @@ class Server : public PageSink {
 
   // POST /api/script from the panel's own page: answered when the script
   // ends, which runs in slices with everything else going on between.
-  template <typename Session>
-  bool post_script(const Request& request, const std::shared_ptr<Session>& session) {
+  bool post_script(const Request& request, const std::shared_ptr<HttpSession>& session) override {
     if (request.method() != http::verb::post || request.target() != "/api/script" ||
         !allowed(request)) {
       return false;
@@ -483,67 +435,6 @@ class Server : public PageSink {
     res.body().assign(png.begin(), png.end());
   }
 
-  class HttpSession : public std::enable_shared_from_this<HttpSession> {
-   public:
-    HttpSession(tcp::socket&& socket, Server& server)
-        : stream_(std::move(socket)), server_(server) {}
-    void read() {
-      parser_.emplace();
-      parser_->header_limit(16 * 1024);
-      parser_->body_limit(LivePanel::kMaxScript + 1024);
-      stream_.expires_after(std::chrono::seconds(60));
-      http::async_read(
-          stream_, buffer_, *parser_,
-          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_read(ec); });
-    }
-
-   private:
-    void on_read(beast::error_code ec) {
-      if (ec == http::error::body_limit || ec == http::error::header_limit) {
-        Response res{http::status::payload_too_large, 11};
-        set_common_headers(res);
-        res.set(http::field::content_type, "application/json");
-        res.body() = R"({"error":"request too large"})";
-        res.keep_alive(false);
-        res.prepare_payload();
-        respond(std::move(res));
-        return;
-      }
-      if (ec) return;  // end of stream, timeout or a broken request: the connection closes
-      Request request = parser_->release();
-      if (websocket::is_upgrade(request) && path_of(request.target()) == "/ws" &&
-          server_.authorized(request) && server_.allowed(request)) {
-        stream_.expires_never();
-        std::make_shared<PageSession>(stream_.release_socket(), server_)->start(std::move(request));
-        return;
-      }
-      if (server_.post_script(request, shared_from_this())) return;
-      respond(server_.handle(request));
-    }
-
-   public:
-    void respond(Response res) {
-      // A script's answer may come long after the request was read.
-      stream_.expires_after(std::chrono::seconds(60));
-      auto message = std::make_shared<Response>(std::move(res));
-      http::async_write(stream_, *message,
-                        [self = shared_from_this(), message](beast::error_code ec, std::size_t) {
-                          if (ec || message->need_eof()) {
-                            beast::error_code ignored;
-                            self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                            return;
-                          }
-                          self->read();
-                        });
-    }
-
-   private:
-    beast::tcp_stream stream_;
-    beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    Server& server_;
-  };
-
   net::io_context& ioc_;
   tcp::acceptor acceptor_;
   net::steady_timer accept_timer_;
@@ -558,76 +449,16 @@ class Server : public PageSink {
   std::chrono::steady_clock::time_point next_tick_;
 };
 
-void PageSession::start(Request request) {
-  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-  ws_.read_message_max(1 << 20);
-  ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
-    if (ec) return;
-    self->open_ = true;
-    self->server_.add_page(self);
-    self->read();
-  });
-}
-
-void PageSession::read() {
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-    if (ec) {
-      self->open_ = false;
-      self->server_.page_closed(self.get());
-      return;
-    }
-    const std::string text = beast::buffers_to_string(self->buffer_.data());
-    self->buffer_.consume(self->buffer_.size());
-    self->server_.page_message(*self, text, !self->ws_.got_text());
-    self->read();
-  });
-}
-
-void PageSession::send(std::shared_ptr<const std::string> message, bool binary) {
-  if (!open_) return;
-  if (queue_.size() >= kMaxQueuedMessages ||
-      queued_bytes_ + message->size() > LivePanel::kMaxQueuedBytes) {
-    close();
-    return;
-  }
-  queued_bytes_ += message->size();
-  queue_.emplace_back(std::move(message), binary);
-  if (queue_.size() == 1) write_next();
-}
-
-void PageSession::write_next() {
-  ws_.binary(queue_.front().second);
-  ws_.async_write(net::buffer(*queue_.front().first),
-                  [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                    if (ec) {
-                      self->open_ = false;
-                      self->queue_.clear();
-                      self->queued_bytes_ = 0;
-                      return;
-                    }
-                    self->queued_bytes_ -= self->queue_.front().first->size();
-                    self->queue_.pop_front();
-                    if (!self->queue_.empty()) self->write_next();
-                  });
-}
-
-void PageSession::close() {
-  if (!open_) return;
-  open_ = false;
-  beast::error_code ec;
-  beast::get_lowest_layer(ws_).socket().close(ec);
-}
-
 }  // namespace
 
-int serve(Host& host, const ServeOptions& options) {
+ExitStatus serve(Host& host, const ServeOptions& options) {
   PanelConfig config;
   std::string error;
   // Read as `run` and `render` read it: errors as FILE:LINE, and the
   // windows' background pictures found beside the file.
   if (!read_panel_config(options.panel_file, config, error)) {
     std::cerr << error << '\n';
-    return 2;
+    return kExitMalformed;
   }
   for (const std::string& warning : config.warnings) std::cerr << warning << '\n';
   std::string script;
@@ -635,7 +466,7 @@ int serve(Host& host, const ServeOptions& options) {
     std::ifstream in(options.script_file);
     if (!in) {
       std::cerr << "cannot read script " << options.script_file << '\n';
-      return 2;
+      return kExitMalformed;
     }
     script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -645,9 +476,9 @@ int serve(Host& host, const ServeOptions& options) {
   Server server(ioc, host, config);
   if (!options.record_file.empty() && !server.live().record_to(options.record_file, error)) {
     std::cerr << error << '\n';
-    return 2;
+    return kExitMalformed;
   }
-  int status = 0;
+  ExitStatus status = kExitPassed;
   // The address is given once the set-up script has run: from then on the
   // panel is what the script made it. A script that stops on a line it
   // cannot run ends the server; Ctrl-C and SIGTERM stop it at its next slice.
@@ -655,12 +486,12 @@ int serve(Host& host, const ServeOptions& options) {
   LivePanel::ScriptDone set_up;
   if (!script.empty()) {
     set_up = [&](ApiResponse r) {
-      if (r.body["status"] == kScriptMalformed) {
+      if (r.body["status"] == kExitMalformed) {
         const auto it = r.body.find("error");
         std::cerr << (it != r.body.end() && it->is_string() ? it->get<std::string>()
                                                             : std::string("the script stopped"))
                   << '\n';
-        status = 2;
+        status = kExitMalformed;
         server.stop();
       } else {
         ready();
@@ -671,7 +502,7 @@ int serve(Host& host, const ServeOptions& options) {
       !server.live().start(script, error, set_up)) {
     std::cerr << error << '\n';
     server.live().finish();
-    return 2;
+    return kExitMalformed;
   }
   if (script.empty()) ready();
   try {
@@ -680,7 +511,7 @@ int serve(Host& host, const ServeOptions& options) {
     // Whatever went wrong, the panel is unloaded so that the gauges write
     // their stored files, and the reason is said.
     std::cerr << "panelhost serve: stopped by an error: " << e.what() << '\n';
-    status = 2;
+    status = kExitMalformed;
   }
   server.live().finish();
   std::cout << "panelhost serve: panel unloaded after " << server.live().ticks_run() << " ticks"
@@ -688,7 +519,7 @@ int serve(Host& host, const ServeOptions& options) {
   if (server.live().recording_failed()) {
     std::cerr << "panelhost serve: the recording " << options.record_file
               << " is incomplete: it could not all be written\n";
-    status = 2;
+    status = kExitMalformed;
   }
   return status;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/panel/panel_host.h"
+#include "host/script/exit_status.h"
 
 namespace panelhost::serve {
 
@@ -21,6 +22,6 @@ struct ServeOptions {
 
 // Runs until SIGINT or SIGTERM, then unloads the panel (stored files are
 // written). Returns the process's exit status.
-int serve(Host& host, const ServeOptions& options);
+ExitStatus serve(Host& host, const ServeOptions& options);
 
 }  // namespace panelhost::serve

@@ -489,14 +489,14 @@ TEST(Render, ScriptRenderCommands) {
   std::istringstream script(
       "gauge \"Vintra L-RPM\"\ngauge \"Vintra R-RPM\"\nset 700 1850\ntick\n"
       "render \"panel.png\"\nrender \"Vintra L-RPM\" \"left.png\"\n");
-  EXPECT_EQ(runner.run(script), kScriptPassed) << errors.str();
+  EXPECT_EQ(runner.run(script), kExitPassed) << errors.str();
   const Image panel = Image::read_png((dir / "panel.png").string());
   const Image left = Image::read_png((dir / "left.png").string());
   EXPECT_GT(panel.width(), 602);
   EXPECT_EQ(left.width(), 301);
   EXPECT_EQ(left.height(), 301);
   std::istringstream bad("render \"" + (dir / "missing" / "x.png").string() + "\"\n");
-  EXPECT_EQ(runner.run(bad), kPictureNotWritten);
+  EXPECT_EQ(runner.run(bad), kExitPictureNotWritten);
   EXPECT_NE(errors.str().find("cannot write the picture"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
