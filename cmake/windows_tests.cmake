@@ -82,8 +82,12 @@ endforeach()
 add_test(NAME windows.real_directsound
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/real_directsound.sh ${PANEL_NATIVE_BUILD}
                  ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/real_directsound)
+# The reload tests place the warning gauges on the real services too, so
+# they open and close wine's sound device thousands of times: the tone's run
+# waits for them rather than finding the device taken.
 set_tests_properties(windows.real_directsound PROPERTIES
-                     PASS_REGULAR_EXPRESSION "tone on the real DirectSound")
+                     PASS_REGULAR_EXPRESSION "tone on the real DirectSound"
+                     RESOURCE_LOCK wine_sound_device)
 set_tests_properties(windows.gau.exports_imports PROPERTIES PASS_REGULAR_EXPRESSION "three gauge files")
 
 # The stored-file rules on Windows' own file calls, through the shipped module.
@@ -104,7 +108,8 @@ foreach(module ${PANEL_MODULE_OUTPUT_NAMES})
   # The main module's 7 MB file takes wine about a quarter of a second a
   # cycle to map and release.
   set_tests_properties(windows.gau.reload.${module} PROPERTIES
-                       PASS_REGULAR_EXPRESSION "flat over 2000 cycles" TIMEOUT 1500)
+                       PASS_REGULAR_EXPRESSION "flat over 2000 cycles" TIMEOUT 1500
+                       RESOURCE_LOCK wine_sound_device)
 endforeach()
 
 # The install folder and its zip (written by scripts/build-windows.sh after
