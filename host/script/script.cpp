@@ -404,6 +404,13 @@ void ScriptRunner::fail(int line, const std::string& expected, const std::string
   trace_.write(fail_record(host_, line, expected, actual));
 }
 
+// Whether a slice's deadline has passed. A script run whole (no deadline)
+// never looks at the clock, so its ticks cost nothing more.
+static bool past(std::chrono::steady_clock::time_point deadline) {
+  return deadline != std::chrono::steady_clock::time_point::max() &&
+         std::chrono::steady_clock::now() >= deadline;
+}
+
 // Ticks are run this many at a time between looks at the clock: one, as a
 // tick in flight waits for the flight's frames (about half a millisecond,
 // more on a busy machine) and a look costs a few tens of nanoseconds.
@@ -415,7 +422,7 @@ ExitStatus ScriptRunner::tick_slice(const TickCommand& command,
     const uint64_t n = std::min<uint64_t>(command.count - done_, kTicksBetweenLooks);
     host_.tick(n);
     done_ += n;
-    if (done_ < command.count && std::chrono::steady_clock::now() >= deadline) {
+    if (done_ < command.count && past(deadline)) {
       return kExitRunning;
     }
   }
@@ -450,8 +457,7 @@ ExitStatus ScriptRunner::hold_slice(const HoldCommand& c, std::string& error,
       host_.call_area(gauge, *hold_area_, c.x, c.y, panel::kMouseDownRepeat);
     }
     ++done_;
-    if (done_ % kTicksBetweenLooks == 0 && done_ < repeats &&
-        std::chrono::steady_clock::now() >= deadline) {
+    if (done_ % kTicksBetweenLooks == 0 && done_ < repeats && past(deadline)) {
       return kExitRunning;
     }
   }
