@@ -14,9 +14,9 @@ namespace panelhost {
 namespace {
 
 using Words = std::vector<ScriptWord>;
-// Reads the words of one command (w[0] is the command) into `out`; returns
-// what is wrong with them, or an empty string.
-using ParseFn = std::string (*)(const Words& w, CommandBody& out);
+// Reads the words of one command (w[0] is the command) into `out`, or says in
+// `error` what is wrong with them.
+using ParseFn = bool (*)(const Words& w, CommandBody& out, std::string& error);
 
 // Decimal numbers such as -0.031416 or 1e-3; "nan" and "inf" are allowed so
 // that scripts can feed gauges bad values.
@@ -58,6 +58,7 @@ bool parse_token(const ScriptWord& word, uint32_t& out) {
   }
   return parse_integer(word.text, out);
 }
+// What is wrong with a token word that parse_token refused.
 std::string bad_token(const ScriptWord& word) {
   return is_name(word.text) ? "unknown token '" + word.text + "'" : "token must be a whole number";
 }
@@ -71,6 +72,12 @@ bool parse_key_event(const ScriptWord& word, uint32_t& out) {
   return parse_integer(word.text, out);
 }
 
+// Says `why` in `error`, for a parse function to return.
+bool fail(std::string& error, std::string why) {
+  error = std::move(why);
+  return false;
+}
+
 bool is_word(const ScriptWord& word, std::string_view text) {
   return !word.quoted && word.text == text;
 }
@@ -78,115 +85,116 @@ bool is_word(const ScriptWord& word, std::string_view text) {
 const std::string kCoordinates = "coordinates must be whole pixels";
 
 // The x and y words of a pointer action, from w[first].
-std::string parse_point(const Words& w, std::size_t first, int32_t& x, int32_t& y) {
+bool parse_point(const Words& w, std::size_t first, int32_t& x, int32_t& y, std::string& error) {
   for (std::size_t i = first; i < first + 2; ++i) {
     int64_t wide = 0;
-    if (!parse_integer(w[i].text, wide)) return kCoordinates;
+    if (!parse_integer(w[i].text, wide)) return fail(error, kCoordinates);
     if (wide < -kMaxScriptCoordinate || wide > kMaxScriptCoordinate) {
-      return kCoordinates + " from " + std::to_string(-kMaxScriptCoordinate) + " to " +
-             std::to_string(kMaxScriptCoordinate);
+      return fail(error, kCoordinates + " from " + std::to_string(-kMaxScriptCoordinate) + " to " +
+                             std::to_string(kMaxScriptCoordinate));
     }
     (i == first ? x : y) = static_cast<int32_t>(wide);
   }
-  return "";
+  return true;
 }
 
-std::string parse_module(const Words& w, CommandBody& out) {
+bool parse_module(const Words& w, CommandBody& out, std::string&) {
   out = ModuleCommand{w[1].text};
-  return "";
+  return true;
 }
 
-std::string parse_gauge(const Words& w, CommandBody& out) {
+bool parse_gauge(const Words& w, CommandBody& out, std::string&) {
   out = GaugeCommand{w[1].text};
-  return "";
+  return true;
 }
 
-std::string parse_set(const Words& w, CommandBody& out) {
+bool parse_set(const Words& w, CommandBody& out, std::string& error) {
   SetCommand c{};
-  if (!parse_token(w[1], c.token)) return bad_token(w[1]);
-  if (!parse_number(w[2].text, c.value)) return "value must be a number";
+  if (!parse_token(w[1], c.token)) return fail(error, bad_token(w[1]));
+  if (!parse_number(w[2].text, c.value)) return fail(error, "value must be a number");
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_seti(const Words& w, CommandBody& out) {
+bool parse_seti(const Words& w, CommandBody& out, std::string& error) {
   SetiCommand c{};
-  if (!parse_token(w[1], c.token)) return bad_token(w[1]);
-  if (!parse_integer(w[2].text, c.value)) return "value must be a 32-bit integer";
+  if (!parse_token(w[1], c.token)) return fail(error, bad_token(w[1]));
+  if (!parse_integer(w[2].text, c.value)) return fail(error, "value must be a 32-bit integer");
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_calc(const Words& w, CommandBody& out) {
+bool parse_calc(const Words& w, CommandBody& out, std::string& error) {
   CalcCommand c{w[1].text, 0};
   if (c.expression.size() > kMaxCalcExpression) {
-    return "a calc expression is at most " + std::to_string(kMaxCalcExpression) + " bytes";
+    return fail(error,
+                "a calc expression is at most " + std::to_string(kMaxCalcExpression) + " bytes");
   }
-  if (!parse_number(w[2].text, c.value)) return "value must be a number";
+  if (!parse_number(w[2].text, c.value)) return fail(error, "value must be a number");
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_tick(const Words& w, CommandBody& out) {
+bool parse_tick(const Words& w, CommandBody& out, std::string& error) {
   TickCommand c{1};
   if (w.size() == 2 && !parse_integer(w[1].text, c.count))
-    return "tick count must be a whole number";
+    return fail(error, "tick count must be a whole number");
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_click(const Words& w, CommandBody& out) {
+bool parse_click(const Words& w, CommandBody& out, std::string& error) {
   ClickCommand c{w[1].text, 0, 0};
-  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
+  if (!parse_point(w, 2, c.x, c.y, error)) return false;
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_drag(const Words& w, CommandBody& out) {
+bool parse_drag(const Words& w, CommandBody& out, std::string& error) {
   DragCommand c{w[1].text, 0, 0, 0, 0, 1};
-  if (std::string why = parse_point(w, 2, c.x1, c.y1); !why.empty()) return why;
-  if (std::string why = parse_point(w, 4, c.x2, c.y2); !why.empty()) return why;
+  if (!parse_point(w, 2, c.x1, c.y1, error)) return false;
+  if (!parse_point(w, 4, c.x2, c.y2, error)) return false;
   if (w.size() == 7 && !parse_in_range(w[6].text, 1, kMaxDragSteps, c.steps)) {
-    return "steps must be a whole number from 1 to " + std::to_string(kMaxDragSteps);
+    return fail(error, "steps must be a whole number from 1 to " + std::to_string(kMaxDragSteps));
   }
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_hold(const Words& w, CommandBody& out) {
+bool parse_hold(const Words& w, CommandBody& out, std::string& error) {
   HoldCommand c{w[1].text, 0, 0, 0};
-  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
+  if (!parse_point(w, 2, c.x, c.y, error)) return false;
   if (!parse_in_range(w[4].text, 0, std::numeric_limits<int32_t>::max(), c.repeats)) {
-    return "repeat count must be a whole number from 0 to " +
-           std::to_string(std::numeric_limits<int32_t>::max());
+    return fail(error, "repeat count must be a whole number from 0 to " +
+                           std::to_string(std::numeric_limits<int32_t>::max()));
   }
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_wheel(const Words& w, CommandBody& out) {
+bool parse_wheel(const Words& w, CommandBody& out, std::string& error) {
   WheelCommand c{w[1].text, 0, 0, false};
-  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
-  if (!is_word(w[4], "up") && !is_word(w[4], "down")) return "wheel turns up or down";
+  if (!parse_point(w, 2, c.x, c.y, error)) return false;
+  if (!is_word(w[4], "up") && !is_word(w[4], "down")) return fail(error, "wheel turns up or down");
   c.up = is_word(w[4], "up");
   out = c;
-  return "";
+  return true;
 }
 
 template <typename Command>
-std::string parse_gauge_point(const Words& w, CommandBody& out) {
+bool parse_gauge_point(const Words& w, CommandBody& out, std::string& error) {
   Command c{w[1].text, 0, 0};
-  if (std::string why = parse_point(w, 2, c.x, c.y); !why.empty()) return why;
+  if (!parse_point(w, 2, c.x, c.y, error)) return false;
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_unload(const Words&, CommandBody& out) {
+bool parse_unload(const Words&, CommandBody& out, std::string&) {
   out = UnloadCommand{};
-  return "";
+  return true;
 }
 
-std::string parse_model(const Words& w, CommandBody& out) {
+bool parse_model(const Words& w, CommandBody& out, std::string& error) {
   if (w.size() > 2) {
     ModelSettingCommand c;
     std::vector<std::string_view> words;
@@ -194,17 +202,17 @@ std::string parse_model(const Words& w, CommandBody& out) {
       c.words.push_back(w[i].text);
       words.emplace_back(w[i].text);
     }
-    if (std::string why = check_model_setting(words); !why.empty()) return why;
+    if (!check_model_setting(words, error)) return false;
     out = std::move(c);
-    return "";
+    return true;
   }
-  if (!is_word(w[1], "on") && !is_word(w[1], "off")) return "model is on or off";
+  if (!is_word(w[1], "on") && !is_word(w[1], "off")) return fail(error, "model is on or off");
   out = ModelCommand{is_word(w[1], "on")};
-  return "";
+  return true;
 }
 
 // `release TOKEN`, `release all` or `release "EXPRESSION"`.
-std::string parse_release(const Words& w, CommandBody& out) {
+bool parse_release(const Words& w, CommandBody& out, std::string& error) {
   ReleaseCommand c{ReleaseWhat::Token, 0, ""};
   if (w[1].quoted) {
     c.what = ReleaseWhat::Calculator;
@@ -212,29 +220,30 @@ std::string parse_release(const Words& w, CommandBody& out) {
   } else if (is_word(w[1], "all")) {
     c.what = ReleaseWhat::All;
   } else if (!parse_token(w[1], c.token)) {
-    return "release takes a token, all, or an expression in quotes";
+    return fail(error, "release takes a token, all, or an expression in quotes");
   }
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_print(const Words& w, CommandBody& out) {
+bool parse_print(const Words& w, CommandBody& out, std::string& error) {
   if (w.size() == 2 && is_word(w[1], "sound")) {
     out = PrintCommand{PrintWhat::Sound, "", 0};
-    return "";
+    return true;
   }
-  if (w.size() == 2 && is_word(w[1], "token")) return "print token takes a token number";
+  if (w.size() == 2 && is_word(w[1], "token"))
+    return fail(error, "print token takes a token number");
   if (w.size() == 3) {
-    if (!is_word(w[1], "token")) return "print takes a gauge, or token and a number";
+    if (!is_word(w[1], "token")) return fail(error, "print takes a gauge, or token and a number");
     PrintCommand c{PrintWhat::Token, "", 0};
-    if (!parse_token(w[2], c.token)) return bad_token(w[2]);
+    if (!parse_token(w[2], c.token)) return fail(error, bad_token(w[2]));
     // A token the script names is printed with its name.
     c.named = is_name(w[2].text);
     out = c;
-    return "";
+    return true;
   }
   out = PrintCommand{PrintWhat::Gauge, w[1].text, 0};
-  return "";
+  return true;
 }
 
 // An element word of a gauge: its index, or its name in core/element_ids.h.
@@ -248,61 +257,61 @@ bool parse_element_index(const ScriptWord& gauge, const ScriptWord& word, uint32
 
 // `expect hidden|shown|text|value "GAUGE" I ...`: the gauge and element. The
 // element's number stands in the description, whichever way it was written.
-std::string parse_element(const Words& w, ExpectCommand& c) {
+bool parse_element(const Words& w, ExpectCommand& c, std::string& error) {
   if (!parse_element_index(w[2], w[3], c.index)) {
-    return is_name(w[3].text) ? "unknown element '" + w[3].text + "' of " + w[2].text
-                              : "element index must be a whole number";
+    return fail(error, is_name(w[3].text) ? "unknown element '" + w[3].text + "' of " + w[2].text
+                                          : "element index must be a whole number");
   }
   c.gauge = w[2].text;
   c.missing_element = w[2].text + " element " + std::to_string(c.index) + " " + w[1].text;
-  return "";
+  return true;
 }
 
 // Each kind of expectation reads its words (w[1] names the kind) into `c`.
-using ExpectParseFn = std::string (*)(const Words& w, ExpectCommand& c);
+using ExpectParseFn = bool (*)(const Words& w, ExpectCommand& c, std::string& error);
 
-std::string expect_key(const Words& w, ExpectCommand& c) {
-  if (w.size() != 4) return "expect key takes an event and a value";
+bool expect_key(const Words& w, ExpectCommand& c, std::string& error) {
+  if (w.size() != 4) return fail(error, "expect key takes an event and a value");
   if (!parse_key_event(w[2], c.event)) {
-    return is_name(w[2].text) ? "unknown key event '" + w[2].text + "'"
-                              : "event must be a whole number";
+    return fail(error, is_name(w[2].text) ? "unknown key event '" + w[2].text + "'"
+                                          : "event must be a whole number");
   }
-  if (!parse_integer(w[3].text, c.value)) return "value must be a 32-bit integer";
+  if (!parse_integer(w[3].text, c.value)) return fail(error, "value must be a 32-bit integer");
   c.kind = ExpectKind::Key;
   c.description = "key " + w[2].text + " " + w[3].text;
-  return "";
+  return true;
 }
 
-std::string expect_no(const Words& w, ExpectCommand& c) {
+bool expect_no(const Words& w, ExpectCommand& c, std::string& error) {
   if (w.size() != 3 || (!is_word(w[2], "key") && !is_word(w[2], "sound"))) {
-    return "expect no takes key or sound";
+    return fail(error, "expect no takes key or sound");
   }
   c.kind = is_word(w[2], "key") ? ExpectKind::NoKey : ExpectKind::NoSound;
   c.description = is_word(w[2], "key") ? "no key" : "no sound";
-  return "";
+  return true;
 }
 
-std::string expect_sound(const Words& w, ExpectCommand& c) {
-  if (w.size() != 3) return "expect sound takes a file name";
+bool expect_sound(const Words& w, ExpectCommand& c, std::string& error) {
+  if (w.size() != 3) return fail(error, "expect sound takes a file name");
   c.kind = ExpectKind::Sound;
   c.text = w[2].text;
   c.description = "sound " + w[2].text;
-  return "";
+  return true;
 }
 
-std::string expect_hidden_or_shown(const Words& w, ExpectCommand& c) {
-  if (w.size() != 4) return "expect hidden/shown takes a gauge and an element index";
-  if (std::string why = parse_element(w, c); !why.empty()) return why;
+bool expect_hidden_or_shown(const Words& w, ExpectCommand& c, std::string& error) {
+  if (w.size() != 4) return fail(error, "expect hidden/shown takes a gauge and an element index");
+  if (!parse_element(w, c, error)) return false;
   c.kind = w[1].text == "hidden" ? ExpectKind::Hidden : ExpectKind::Shown;
   c.description = c.missing_element;
-  return "";
+  return true;
 }
 
 // `expect value "GAUGE" I [x|y|rotation] NUMBER [TOL]`
-std::string expect_value(const Words& w, ExpectCommand& c) {
+bool expect_value(const Words& w, ExpectCommand& c, std::string& error) {
   const std::size_t n = w.size();
-  if (n < 5) return "expect value takes a gauge, an element index and a number";
-  if (std::string why = parse_element(w, c); !why.empty()) return why;
+  if (n < 5) return fail(error, "expect value takes a gauge, an element index and a number");
+  if (!parse_element(w, c, error)) return false;
   c.kind = ExpectKind::Value;
   std::size_t at = 4;
   std::string axis;
@@ -313,30 +322,32 @@ std::string expect_value(const Words& w, ExpectCommand& c) {
     axis = " " + w[4].text;
     ++at;
   }
-  if (at >= n || !parse_number(w[at].text, c.expected)) return "expected value must be a number";
-  if (at + 1 < n && !parse_number(w[at + 1].text, c.tolerance)) return "tolerance must be a number";
-  if (at + 2 < n) return "too many words";
+  if (at >= n || !parse_number(w[at].text, c.expected))
+    return fail(error, "expected value must be a number");
+  if (at + 1 < n && !parse_number(w[at + 1].text, c.tolerance))
+    return fail(error, "tolerance must be a number");
+  if (at + 2 < n) return fail(error, "too many words");
   c.description = w[2].text + " element " + std::to_string(c.index) + axis + " value " +
                   describe_number(c.expected);
-  return "";
+  return true;
 }
 
-std::string expect_text(const Words& w, ExpectCommand& c) {
-  if (w.size() != 5) return "expect text takes a gauge, an element index and a text";
-  if (std::string why = parse_element(w, c); !why.empty()) return why;
+bool expect_text(const Words& w, ExpectCommand& c, std::string& error) {
+  if (w.size() != 5) return fail(error, "expect text takes a gauge, an element index and a text");
+  if (!parse_element(w, c, error)) return false;
   c.kind = ExpectKind::Text;
   c.text = w[4].text;
   c.description = w[2].text + " element " + std::to_string(c.index) + " text " + w[4].text;
-  return "";
+  return true;
 }
 
-std::string expect_tooltip(const Words& w, ExpectCommand& c) {
-  if (w.size() != 4) return "expect tooltip takes a gauge and a text";
+bool expect_tooltip(const Words& w, ExpectCommand& c, std::string& error) {
+  if (w.size() != 4) return fail(error, "expect tooltip takes a gauge and a text");
   c.kind = ExpectKind::Tooltip;
   c.gauge = w[2].text;
   c.text = w[3].text;
   c.description = "tooltip " + w[3].text;
-  return "";
+  return true;
 }
 
 struct ExpectSpec {
@@ -357,35 +368,35 @@ constexpr ExpectSpec kExpectations[] = {
 };
 // clang-format on
 
-std::string parse_expect(const Words& w, CommandBody& out) {
+bool parse_expect(const Words& w, CommandBody& out, std::string& error) {
   for (const ExpectSpec& entry : kExpectations) {
     if (!is_word(w[1], entry.name)) continue;
     ExpectCommand c{};
-    if (std::string why = entry.parse(w, c); !why.empty()) return why;
+    if (!entry.parse(w, c, error)) return false;
     out = std::move(c);
-    return "";
+    return true;
   }
-  return "unknown expectation: " + w[1].text;
+  return fail(error, "unknown expectation: " + w[1].text);
 }
 
 // `render "FILE.png"` draws the whole panel, `render "GAUGE" "FILE.png"` one
 // gauge.
-std::string parse_render(const Words& w, CommandBody& out) {
-  if (w.back().text.empty()) return "render needs a file name";
+bool parse_render(const Words& w, CommandBody& out, std::string& error) {
+  if (w.back().text.empty()) return fail(error, "render needs a file name");
   out = RenderCommand{w.size() == 3 ? w[1].text : "", w.back().text};
-  return "";
+  return true;
 }
 
 // `flight on|off` and the `fly` lines (host/script/script_commands.h).
-std::string parse_flight(const Words& w, CommandBody& out) {
-  if (!is_word(w[1], "on") && !is_word(w[1], "off")) return "flight is on or off";
+bool parse_flight(const Words& w, CommandBody& out, std::string& error) {
+  if (!is_word(w[1], "on") && !is_word(w[1], "off")) return fail(error, "flight is on or off");
   FlyCommand c;
   c.what = is_word(w[1], "on") ? FlyWhat::Start : FlyWhat::Stop;
   out = c;
-  return "";
+  return true;
 }
 
-std::string parse_fly(const Words& w, CommandBody& out) {
+bool parse_fly(const Words& w, CommandBody& out, std::string& error) {
   FlyCommand c;
   c.what = FlyWhat::Off;
   for (std::size_t i = 1; i < w.size(); ++i) c.description += (i > 1 ? " " : "") + w[i].text;
@@ -400,34 +411,36 @@ std::string parse_fly(const Words& w, CommandBody& out) {
   if (w.size() == 2 && (is_word(w[1], "off") || is_word(w[1], "print"))) {
     if (is_word(w[1], "print")) c.what = FlyWhat::Print;
     out = c;
-    return "";
+    return true;
   }
   if (w.size() == 5 && is_word(w[1], "pitch") && is_word(w[3], "bank")) {
     c.what = FlyWhat::Hold;
-    if (!number(2, c.a) || !number(4, c.b)) return "fly pitch DEG bank DEG takes two numbers";
+    if (!number(2, c.a) || !number(4, c.b))
+      return fail(error, "fly pitch DEG bank DEG takes two numbers");
   } else if (w.size() == 5 && is_word(w[1], "controls")) {
     c.what = FlyWhat::Controls;
     if (!number(2, c.a) || !number(3, c.b) || !number(4, c.c)) {
-      return "fly controls takes elevator, aileron and rudder from -1 to 1";
+      return fail(error, "fly controls takes elevator, aileron and rudder from -1 to 1");
     }
   } else if (w.size() == 6 && is_word(w[1], "until")) {
     c.what = FlyWhat::Until;
-    if (!quantity(2)) return "fly until: unknown quantity '" + w[2].text + "'";
+    if (!quantity(2)) return fail(error, "fly until: unknown quantity '" + w[2].text + "'");
     if (!is_word(w[3], ">") && !is_word(w[3], "<"))
-      return "fly until QUANTITY > or < VALUE SECONDS";
+      return fail(error, "fly until QUANTITY > or < VALUE SECONDS");
     c.above = is_word(w[3], ">");
     if (!number(4, c.a) || !number(5, c.b) || c.b <= 0 || c.b > 3600) {
-      return "fly until takes a value and a time of 1 to 3600 seconds";
+      return fail(error, "fly until takes a value and a time of 1 to 3600 seconds");
     }
   } else if (w.size() == 5 && is_word(w[1], "expect")) {
     c.what = FlyWhat::Expect;
-    if (!quantity(2)) return "fly expect: unknown quantity '" + w[2].text + "'";
-    if (!number(3, c.a) || !number(4, c.b) || c.a > c.b) return "fly expect QUANTITY MIN MAX";
+    if (!quantity(2)) return fail(error, "fly expect: unknown quantity '" + w[2].text + "'");
+    if (!number(3, c.a) || !number(4, c.b) || c.a > c.b)
+      return fail(error, "fly expect QUANTITY MIN MAX");
   } else {
-    return "fly takes pitch/bank, controls, until, expect, print or off";
+    return fail(error, "fly takes pitch/bank, controls, until, expect, print or off");
   }
   out = c;
-  return "";
+  return true;
 }
 
 struct CommandSpec {
@@ -536,8 +549,8 @@ bool parse_script_line(const ScriptLine& line, ScriptCommand& command, std::stri
   }
   command.line = line.number;
   command.runs_module_code = command_entry->runs_module_code;
-  if (std::string why = command_entry->parse(line.words, command.body); !why.empty()) {
-    error = where + why;
+  if (!command_entry->parse(line.words, command.body, error)) {
+    error.insert(0, where);
     return false;
   }
   return true;

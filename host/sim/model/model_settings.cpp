@@ -67,43 +67,51 @@ std::optional<Side> side_of(std::string_view text) {
 
 }  // namespace
 
-std::string check_model_setting(std::span<const std::string_view> w) {
-  if (w.empty()) return "model takes on, off or a setting";
+bool check_model_setting(std::span<const std::string_view> w, std::string& error) {
+  const auto fail = [&error](std::string why) {
+    error = std::move(why);
+    return false;
+  };
+  if (w.empty()) return fail("model takes on, off or a setting");
   const std::string_view what = w[0];
   if (what == "power") {
-    return w.size() == 2 && on_off(w[1]) ? "" : "model power is on or off";
+    if (w.size() == 2 && on_off(w[1])) return true;
+    return fail("model power is on or off");
   }
   if (what == "oat") {
     const std::optional<double> celsius = w.size() == 2 ? finite_number(w[1]) : std::nullopt;
-    return celsius && *celsius >= AircraftModel::kMinOutsideAir &&
-                   *celsius <= AircraftModel::kMaxOutsideAir
-               ? ""
-               : "model oat takes degrees Celsius from -60 to 60";
+    if (celsius && *celsius >= AircraftModel::kMinOutsideAir &&
+        *celsius <= AircraftModel::kMaxOutsideAir) {
+      return true;
+    }
+    return fail("model oat takes degrees Celsius from -60 to 60");
   }
   if (what == "fuel") {
     const TankName* tank = w.size() == 3 ? tank_of(w[1]) : nullptr;
     if (tank == nullptr) {
-      return "model fuel takes left_main, right_main, left_ext or right_ext and pounds";
+      return fail("model fuel takes left_main, right_main, left_ext or right_ext and pounds");
     }
     // A full tank as the README gives it, to a tenth of a pound.
     const double full = std::round(AircraftModel::capacity(tank->tank) * 10) / 10;
     const std::optional<double> pounds = finite_number(w[2]);
-    if (pounds && *pounds >= 0 && *pounds <= full) return "";
+    if (pounds && *pounds >= 0 && *pounds <= full) return true;
     char why[96];
     std::snprintf(why, sizeof why, "fuel must be a number of pounds, 0 to %.1f in %s", full,
                   std::string(tank->name).c_str());
-    return why;
+    return fail(why);
   }
   if (what == "fault") {
-    if (w.size() == 2 && w[1] == "clear") return "";
+    if (w.size() == 2 && w[1] == "clear") return true;
     if (w.size() != 4 || fault_of(w[1]) == nullptr) {
-      return "model fault takes fire, generator, boost_pump, boost_pump_1, boost_pump_2, starter "
-             "or leak (or clear)";
+      return fail(
+          "model fault takes fire, generator, boost_pump, boost_pump_1, boost_pump_2, starter "
+          "or leak (or clear)");
     }
-    if (!side_of(w[2])) return "a fault is on the left or right side";
-    return on_off(w[3]) ? "" : "a fault is on or off";
+    if (!side_of(w[2])) return fail("a fault is on the left or right side");
+    if (on_off(w[3])) return true;
+    return fail("a fault is on or off");
   }
-  return "unknown model setting: " + std::string(what);
+  return fail("unknown model setting: " + std::string(what));
 }
 
 void apply_model_setting(AircraftModel& model, std::span<const std::string_view> w) {

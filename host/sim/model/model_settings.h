@@ -17,8 +17,9 @@
 
 namespace panelhost {
 
-// An empty string when the words make a setting, otherwise what is wrong.
-std::string check_model_setting(std::span<const std::string_view> words);
+// True when the words make a setting; otherwise false, with what is wrong in
+// `error`.
+bool check_model_setting(std::span<const std::string_view> words, std::string& error);
 // Carries out a setting that check_model_setting accepted.
 void apply_model_setting(AircraftModel& model, std::span<const std::string_view> words);
 
