@@ -1,4 +1,4 @@
-// The live panel's entry points (the JSON API and the pages' messages) fed
+// The live panel's entry points (its routes and the pages' messages) fed
 // structured random JSON: known and unknown fields, each with a value of
 // every JSON type, whole numbers at and past the ends of every integer
 // width, fractions, long texts and nested values, now and then raw bytes.
@@ -45,8 +45,9 @@ constexpr const char* kFields[] = {"type",  "gauge", "x",     "y",     "up",   "
 constexpr const char* kTypes[] = {"press", "wheel",   "move",  "release", "hover",
                                   "token", "control", "state", "",        "Press"};
 constexpr const char* kPaths[] = {
-    "/api/gauges",  "/api/gauge",  "/api/token/",  "/api/trace", "/api/stats", "/api/layout",
-    "/api/control", "/api/script", "/api/nothing", "/api/token", "/"};
+    "/api/gauges", "/api/gauge",   "/api/token/", "/api/trace",   "/api/stats",
+    "/api/layout", "/api/control", "/api/script", "/api/nothing", "/api/token",
+    "/",           "/ws",          "/sound/",     "/window/"};
 constexpr const char* kMethods[] = {"GET", "POST", "PUT", "get", ""};
 constexpr const char* kNames[] = {"Vintra Flapswitch", "Vintra_V2!Vintra Starter Panel",
                                   "Vintra L-RPM", "nobody", ""};
@@ -166,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int step = 0; step < 8 && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegralInRange(0, 9)) {
       case 0:
+        // The server's loop: the tick timer, and a posted script's next slice.
         l.panel->on_timer();
+        if (l.panel->script_running()) l.panel->script_slice();
         break;
       case 1:
       case 2:
@@ -176,7 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (in.ConsumeBool()) path += "?" + in.ConsumeRandomLengthString(40);
         const std::string method =
             kMethods[in.ConsumeIntegralInRange<size_t>(0, std::size(kMethods) - 1)];
-        const panelhost::serve::ApiResponse r = l.panel->api(method, path, message(in, false));
+        const std::string body = message(in, false);
+        const panelhost::serve::ApiResponse r =
+            l.panel->answer({.method = method, .target = path, .body = body, .upgrade = false});
         if (r.status < 200 || r.status > 599) __builtin_trap();
         check_sendable(r.body);
         break;

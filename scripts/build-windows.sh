@@ -15,6 +15,7 @@
 # and stops.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/packages.sh"
 native=${BUILD_DIR:-$top/build}
 out=${WINDOWS_BUILD_DIR:-$top/build-windows}
 test=0
@@ -22,25 +23,10 @@ test=0
 
 packages=(g++-mingw-w64-i686 mingw-w64-tools zip)
 [ $test -eq 1 ] && packages+=(wine wine32:i386 wine64)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    if [ $test -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-      dpkg --add-architecture i386
-    fi
-    apt-get -o DPkg::Lock::Timeout=600 update -qq
-    apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "missing Debian packages; install them with:"
-    [ $test -eq 1 ] && echo "  sudo dpkg --add-architecture i386 && sudo apt-get update"
-    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}"
-    exit 1
-  fi
+if [ $test -eq 1 ]; then
+  need_debian_packages --i386 --no-recommends "${packages[@]}"
+else
+  need_debian_packages --no-recommends "${packages[@]}"
 fi
 
 BUILD_DIR=$native "$top/scripts/build.sh" >/dev/null

@@ -8,23 +8,12 @@
 # build-fuzz/findings/TARGET and build-fuzz/corpus/TARGET.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/packages.sh"
 seconds=${1:-600}
 out=$top/build-fuzz
 
 packages=(clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
-  else
-    echo "missing Debian packages; install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-fi
+need_debian_packages "${packages[@]}"
 "$top/scripts/setup.sh"
 
 CXX=clang++ cmake -S "$top" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \

@@ -3,6 +3,7 @@
 # airframe) are installed. As root it installs what is missing; otherwise it
 # prints the apt-get line and stops.
 set -eu
+. "$(dirname "$0")/packages.sh"
 packages=(cmake make g++ binutils pkg-config libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libcli11-dev libcairo2-dev fonts-dseg fonts-dejavu-core
           libsndfile1-dev)
@@ -16,22 +17,7 @@ command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 # The flight: JSBSim's program needs libexpat at run time (the program itself
 # comes from the flightgear package, below).
 packages+=(libexpat1)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -ne 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "installing: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get -o DPkg::Lock::Timeout=600 update -qq
-    apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
-  else
-    echo "missing Debian packages; install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-fi
+need_debian_packages "${packages[@]}"
 
 # JSBSim, the flight's airframe: the standalone program of Debian's
 # flightgear package, without the 1.8 GB of FlightGear's data that

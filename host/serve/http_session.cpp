@@ -1,6 +1,6 @@
 // The HTTP session: requests read one after another on a connection, each
-// answered by the server; a WebSocket upgrade to /ws hands the connection to
-// a page session.
+// taken by the server; the answer to a WebSocket upgrade to /ws hands the
+// connection to a page session.
 #include "host/serve/sessions.h"
 
 namespace panelhost::serve {
@@ -27,15 +27,12 @@ void HttpSession::on_read(beast::error_code ec) {
     return;
   }
   if (ec) return;  // end of stream, timeout or a broken request: the connection closes
-  Request request = parser_->release();
-  if (websocket::is_upgrade(request) && path_of(request.target()) == "/ws" &&
-      server_.authorized(request) && server_.allowed(request)) {
-    stream_.expires_never();
-    std::make_shared<PageSession>(stream_.release_socket(), server_)->start(std::move(request));
-    return;
-  }
-  if (server_.post_script(request, shared_from_this())) return;
-  respond(server_.handle(request));
+  server_.take(parser_->release(), shared_from_this());
+}
+
+void HttpSession::open_page(Request request) {
+  stream_.expires_never();
+  std::make_shared<PageSession>(stream_.release_socket(), server_)->start(std::move(request));
 }
 
 void HttpSession::respond(Response res) {

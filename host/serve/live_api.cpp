@@ -1,4 +1,4 @@
-// The live panel's JSON API: the route table and its handlers.
+// The live server's route table, and the handlers of its JSON API.
 #include "host/serve/live_helpers.h"
 #include "host/serve/live_panel.h"
 
@@ -6,14 +6,8 @@ namespace panelhost::serve {
 
 // ---- The JSON API ---------------------------------------------------------------------
 
-namespace {
-
-ApiResponse fail(int status, std::string message) {
-  return ApiResponse{status, Json{{"error", std::move(message)}}};
-}
-
-}  // namespace
-
+// In the order they are tried: the page's files last, under every path the
+// API and the others leave.
 const LivePanel::Route LivePanel::kRoutes[] = {
     {"GET", "/api/gauges", false, &LivePanel::get_gauges},
     {"GET", "/api/gauge", false, &LivePanel::get_gauge},
@@ -23,23 +17,39 @@ const LivePanel::Route LivePanel::kRoutes[] = {
     {"GET", "/api/stats", false, &LivePanel::get_stats},
     {"GET", "/api/layout", false, &LivePanel::get_layout},
     {"POST", "/api/control", false, &LivePanel::control},
+    {"POST", "/api/script", false, &LivePanel::post_script},
+    {"GET", "/ws", false, &LivePanel::open_page},
+    {"GET", "/sound/", true, &LivePanel::get_sound},
+    {"GET", "/window/", true, &LivePanel::get_window_picture},
+    {"GET", "/", true, &LivePanel::get_page_file},
 };
 
-ApiResponse LivePanel::api(std::string_view method, std::string_view target,
-                           std::string_view body) {
-  const std::size_t q = target.find('?');
+ApiResponse LivePanel::answer(const HttpRequest& http) {
+  const std::size_t q = http.target.find('?');
   ApiRequest request;
-  request.post = method == "POST";
-  request.path = target.substr(0, q);
-  request.query = q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
-  request.body = body;
+  request.post = http.method == "POST";
+  request.path = http.target.substr(0, q);
+  request.query = q == std::string_view::npos ? std::string_view{} : http.target.substr(q + 1);
+  request.body = http.body;
+  request.http = &http;
   for (const Route& route : kRoutes) {
-    if (method != route.method) continue;
+    if (http.method != route.method) continue;
     if (route.prefix ? request.path.starts_with(route.path) : request.path == route.path) {
       return (this->*route.handler)(request);
     }
   }
-  return fail(404, "no such request: " + std::string(method) + " " + std::string(request.path));
+  return fail(404,
+              "no such request: " + std::string(http.method) + " " + std::string(request.path));
+}
+
+// The page's WebSocket: the server makes the connection a page session.
+ApiResponse LivePanel::open_page(const ApiRequest& request) {
+  if (request.http == nullptr || !request.http->upgrade) {
+    return fail(426, "the page's WebSocket: ask with Upgrade: websocket");
+  }
+  ApiResponse r;
+  r.then = ApiResponse::Then::OpenPage;
+  return r;
 }
 
 std::optional<ApiResponse> LivePanel::read_body(const ApiRequest& request, Json& j) {

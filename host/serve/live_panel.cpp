@@ -35,12 +35,6 @@ const std::string* LivePanel::help_text(uint32_t id) const {
   return it != help_texts_.end() && it->first == id ? &it->second : nullptr;
 }
 
-bool LivePanel::window_picture(std::size_t index, std::vector<uint8_t>& png) {
-  const auto& frames = layout_.frames();
-  if (index >= frames.size() || frames[index].background.empty()) return false;
-  return encode_png(frames[index].background, png, png_row_);
-}
-
 LivePanel::~LivePanel() { finish(); }
 
 bool LivePanel::record_to(const std::string& file, std::string& error) {
@@ -380,9 +374,14 @@ Json LivePanel::state() const {
 
 // ---- Scripts ---------------------------------------------------------------------------
 
-std::optional<ApiResponse> LivePanel::post_script(std::string_view text, ScriptDone done) {
-  if (text.size() > kMaxScript) return ApiResponse{413, Json{{"error", "script too long"}}};
-  return begin_script(text, std::move(done));
+ApiResponse LivePanel::post_script(const ApiRequest& request) {
+  if (request.body.size() > kMaxScript) return fail(413, "script too long");
+  std::optional<ApiResponse> refused =
+      begin_script(request.body, request.http != nullptr ? request.http->done : ScriptDone{});
+  if (refused) return *std::move(refused);
+  ApiResponse r;
+  r.then = ApiResponse::Then::Later;
+  return r;
 }
 
 std::optional<ApiResponse> LivePanel::begin_script(std::string_view text, ScriptDone done) {

@@ -37,10 +37,28 @@ class PageSink {
   virtual void send_binary(std::shared_ptr<const std::string> message) = 0;
 };
 
+// The answer to one request: JSON, or the bytes of a file.
 struct ApiResponse {
+  ApiResponse() = default;
+  ApiResponse(int status_code, Json json) : status(status_code), body(std::move(json)) {}
+
   int status = 200;
   Json body;
+  // A file instead of JSON (a sound, a window's picture, one of the page's
+  // files): its content type and bytes.
+  std::string_view content_type;
+  std::string bytes;
+  // What the server does with the connection: sends this answer; sends
+  // nothing yet (a posted script is answered when it ends); or makes it the
+  // page's WebSocket.
+  enum class Then { Send, Later, OpenPage };
+  Then then = Then::Send;
 };
+
+// An error answer: {"error": MESSAGE} with its HTTP status.
+inline ApiResponse fail(int status, std::string message) {
+  return ApiResponse{status, Json{{"error", std::move(message)}}};
+}
 
 // What one page asked for and what it gets back, only to that page.
 struct PageReply {
@@ -84,7 +102,22 @@ class LivePanel {
   void on_timer();
   double tick_period_seconds() const { return speed_ == 4 ? 1.0 / 72 : 1.0 / 18; }
 
-  // A message from a page (JSON text).
+  // A message from a page: JSON text, an object whose "type" picks its
+  // handler in kMessages (host/serve/live_messages.cpp). The types, with
+  // their fields:
+  //   press    gauge, x, y       presses the mouse areas there, held until
+  //                              a release
+  //   wheel    gauge, x, y, up   turns the mouse wheel there
+  //   move     x, y              drags what this page holds
+  //   release                    lets go of what this page holds
+  //   hover    gauge, x, y       answered with the cursor and tooltip there
+  //   token    token, value|int  takes the route POST /api/token/TOKEN
+  //   window   window            opens or closes a window of the layout
+  //   control  pause, night, step, speed: takes the route POST /api/control
+  //   fly      elevator, aileron, rudder: the pilot's hands
+  //                              (host/serve/live_flight.cpp)
+  // `gauge` is a gauge's place in the layout or its name; x and y are the
+  // gauge's pixels. An error is answered to that page only.
   PageReply on_page_message(std::string_view text);
   // What a page gets when it connects: the layout, the state, every picture.
   std::vector<std::shared_ptr<const std::string>> welcome();
@@ -92,9 +125,19 @@ class LivePanel {
   void on_page_closed(const void* page);
   void set_current_page(const void* page) { current_page_ = page; }
 
-  // The JSON API: method, target (path and query) and body, answered by the
-  // route of kRoutes that matches. Scripts are posted with post_script. The
-  // routes (every answer JSON; an error is {"error": TEXT} with its status):
+  // A request as the HTTP side reads it.
+  struct HttpRequest {
+    std::string_view method;
+    std::string_view target;  // the path and the query
+    std::string_view body;
+    bool upgrade = false;  // asks for a WebSocket
+    ScriptDone done = {};  // hears a posted script's answer (ApiResponse::Then::Later)
+  };
+  // Every request the server takes once it has checked the access token and
+  // the Host and Origin headers, answered by the first route of kRoutes with
+  // its method whose path is the request's (or, for a prefix, begins it).
+  // Every answer but a file's is JSON; an error is {"error": TEXT} with its
+  // status. The routes:
   //   GET  /api/gauges           every placed gauge
   //   GET  /api/gauge?name=NAME  one gauge (400 no name, 404 not placed)
   //   GET  /api/token/TOKEN      a token's value, TOKEN a name or a number
@@ -106,14 +149,20 @@ class LivePanel {
   //   GET  /api/layout           the layout and the state, as a page gets them
   //   POST /api/control          pause, night, step, speed; the page's
   //                              "control" message takes this route
-  // Anything else is 404. The server's own routes (the page, its files,
-  // window pictures, /api/script, the WebSocket) are in server.cpp.
-  ApiResponse api(std::string_view method, std::string_view target, std::string_view body);
+  //   POST /api/script           runs the body as a scenario script in slices
+  //                              and answers when it ends: {"status", "trace",
+  //                              "error"}; at once when it cannot start (400
+  //                              malformed, 409 another running or a button
+  //                              held, 413 over kMaxScript bytes)
+  //   GET  /ws                   the page's WebSocket (426 without an upgrade)
+  //   GET  /sound/NAME.wav       a wave file of the sound folder, by its bare
+  //                              name in any case
+  //   GET  /window/N.png         window N's background picture
+  //   GET  /PATH                 the page ("/") and its files; /favicon.ico
+  //                              is the page's icon
+  // Anything else is 404.
+  ApiResponse answer(const HttpRequest& request);
 
-  // POST /api/script: a script that cannot start (malformed, too long,
-  // another one running, a button held) is answered at once; otherwise it
-  // runs in slices (script_slice) and `done` gets the answer when it ends.
-  std::optional<ApiResponse> post_script(std::string_view text, ScriptDone done);
   bool script_running() const { return script_ != nullptr; }
   // Runs the posted script for about kScriptSlice; then what changed goes
   // out, and when it has ended its answer.
@@ -122,10 +171,6 @@ class LivePanel {
   // Sends the trace records and gauge pictures that changed since the last
   // call to every page.
   void publish();
-
-  // A window's background picture as PNG, by the window's place in the
-  // layout; false when it has none.
-  bool window_picture(std::size_t index, std::vector<uint8_t>& png);
 
   // The plain-words text of a mouse area's help-text id, or null.
   const std::string* help_text(uint32_t id) const;
@@ -155,14 +200,16 @@ class LivePanel {
     const void* page;
   };
 
-  // One request to a route: from HTTP (`body` the text) or from a page
-  // (`message` its message, already read and bounded).
+  // One request to a route: from HTTP (`body` the text, `http` the rest of
+  // what it brought) or from a page (`message` its message, already read and
+  // bounded).
   struct ApiRequest {
     bool post = false;
     std::string_view path;
     std::string_view query;
     std::string_view body;
     const Json* message = nullptr;
+    const HttpRequest* http = nullptr;
   };
   struct Route {
     std::string_view method;
@@ -171,6 +218,11 @@ class LivePanel {
     ApiResponse (LivePanel::*handler)(const ApiRequest&);
   };
   static const Route kRoutes[];
+  struct Message {
+    std::string_view type;
+    PageReply (LivePanel::*handler)(const Json& message);
+  };
+  static const Message kMessages[];
   // The request's JSON body into `j` (not an object if it is not JSON); an
   // answer when it is too long.
   std::optional<ApiResponse> read_body(const ApiRequest& request, Json& j);
@@ -181,6 +233,12 @@ class LivePanel {
   ApiResponse get_stats(const ApiRequest& request);
   ApiResponse get_layout(const ApiRequest& request);
   ApiResponse control(const ApiRequest& request);
+  ApiResponse post_script(const ApiRequest& request);
+  ApiResponse open_page(const ApiRequest& request);
+  // The files a page loads (host/serve/live_files.cpp).
+  ApiResponse get_sound(const ApiRequest& request);
+  ApiResponse get_window_picture(const ApiRequest& request);
+  ApiResponse get_page_file(const ApiRequest& request);
 
   void rebuild();
   bool gauges_changed() const;
@@ -200,6 +258,16 @@ class LivePanel {
   void record_pending_ticks();
   std::string reference(const PlacedGauge& gauge) const;
   void release();
+  // The pages' messages.
+  PageReply press_message(const Json& message);
+  PageReply wheel_message(const Json& message);
+  PageReply pointer_message(const Json& message, bool wheel);
+  PageReply move_message(const Json& message);
+  PageReply release_message(const Json& message);
+  PageReply hover_message(const Json& message);
+  PageReply token_message(const Json& message);
+  PageReply window_message(const Json& message);
+  PageReply control_message(const Json& message);
   // The pilot's hands from the page (host/serve/live_flight.cpp).
   PageReply fly(const Json& message);
   std::array<double, 3> flown_{};

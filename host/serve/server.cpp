@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <csignal>
-#include <deque>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include <boost/asio.hpp>
@@ -25,7 +21,6 @@
 #include "host/panel/panel_config.h"
 #include "host/serve/live_panel.h"
 #include "host/serve/sessions.h"
-#include "host/serve/web_assets.h"
 
 namespace panelhost::serve {
 namespace {
@@ -33,9 +28,6 @@ namespace {
 // After a failed accept (no descriptors left, say) the server waits this
 // long before it accepts again.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
-
-// Wave files served to the page are at most this large, bytes.
-constexpr std::uintmax_t kMaxSoundFile = 64u << 20;
 
 // The access token of a server listening beyond loopback: 128 random bits
 // from the kernel, as 32 hex digits. Empty when the kernel gives none.
@@ -218,7 +210,7 @@ class Server : public PageSink, public SessionOwner {
   // Only requests addressed to this server by a page it served (or by a
   // client that is not a browser page) are taken: another site open in the
   // browser must not work the panel or run scripts on it.
-  bool allowed(const Request& request) const override {
+  bool allowed(const Request& request) const {
     const std::string port = std::to_string(port_);
     const std::string_view host = request[http::field::host];
     const std::string_view origin = request[http::field::origin];
@@ -234,7 +226,7 @@ class Server : public PageSink, public SessionOwner {
 
   // With an access token, a request carries it in the address (?token=), in
   // the cookie the page got with it, or as a bearer token.
-  bool authorized(const Request& request) const override {
+  bool authorized(const Request& request) const {
     if (token_.empty()) return true;
     std::string_view given = query_parameter(request.target(), "token");
     if (given.empty()) given = cookie_value(request[http::field::cookie], cookie_name_);
@@ -248,47 +240,65 @@ class Server : public PageSink, public SessionOwner {
     return !token_.empty() && same_token(query_parameter(request.target(), "token"), token_);
   }
 
-  Response handle(const Request& request) override {
-    Response res{http::status::ok, request.version()};
+  // Every request: the access token and the Host and Origin checks first,
+  // then the live panel's routes.
+  void take(Request request, const std::shared_ptr<HttpSession>& session) override {
+    if (!authorized(request)) {
+      Response res = to_http(request, fail(401,
+                                           "this panel takes requests with its access token "
+                                           "only: open the address panelhost serve printed"));
+      res.set(http::field::www_authenticate, "Bearer");
+      session->respond(std::move(res));
+      return;
+    }
+    if (!allowed(request)) {
+      session->respond(
+          to_http(request, fail(403, "requests come from the panel's own page on " + host_name_)));
+      return;
+    }
+    const unsigned version = request.version();
+    const bool keep_alive = request.keep_alive();
+    LivePanel::HttpRequest asked{.method = request.method_string(),
+                                 .target = request.target(),
+                                 .body = request.body(),
+                                 .upgrade = websocket::is_upgrade(request),
+                                 .done = [session, version, keep_alive](ApiResponse r) {
+                                   session->respond(json_response(version, keep_alive, r));
+                                 }};
+    ApiResponse r;
+    try {
+      r = live_.answer(asked);
+    } catch (const nlohmann::json::exception& e) {
+      r = fail(400, std::string("bad request: ") + e.what());
+    }
+    switch (r.then) {
+      case ApiResponse::Then::Later:
+        run_script_slices();
+        return;
+      case ApiResponse::Then::OpenPage:
+        session->open_page(std::move(request));
+        return;
+      case ApiResponse::Then::Send:
+        break;
+    }
+    live_.publish();
+    session->respond(to_http(request, r));
+  }
+
+  // An answer as HTTP, with the headers every answer has. The page opened at
+  // its address gets the token as a cookie, so that its styles, scripts,
+  // pictures and WebSocket carry it too.
+  Response to_http(const Request& request, const ApiResponse& r) const {
+    Response res{static_cast<http::status>(r.status), request.version()};
     set_common_headers(res);
     res.keep_alive(request.keep_alive());
-    auto json = [&](int status, const Json& body) {
-      res.result(static_cast<http::status>(status));
+    if (r.content_type.empty()) {
       res.set(http::field::content_type, "application/json");
-      res.body() = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    };
-    const std::string_view target = request.target();
-    const std::string_view path = path_of(target);
-    if (!authorized(request)) {
-      res.set(http::field::www_authenticate, "Bearer");
-      json(401, Json{{"error",
-                      "this panel takes requests with its access token only: open the "
-                      "address panelhost serve printed"}});
-    } else if (!allowed(request)) {
-      json(403, Json{{"error", "requests come from the panel's own page on " + host_name_}});
-    } else if (target.starts_with("/api/")) {
-      const std::string_view method = request.method_string();
-      try {
-        const ApiResponse r = live_.api(method, target, request.body());
-        json(r.status, r.body);
-      } catch (const nlohmann::json::exception& e) {
-        json(400, Json{{"error", std::string("bad request: ") + e.what()}});
-      }
-      live_.publish();
-    } else if (path.starts_with("/sound/") && request.method() == http::verb::get) {
-      serve_sound(path.substr(7), res);
-    } else if (path.starts_with("/window/") && request.method() == http::verb::get) {
-      serve_window_picture(path.substr(8), res);
-    } else if (const WebAsset* asset =
-                   find_web_asset(path == "/favicon.ico" ? "/favicon.svg" : path);
-               asset != nullptr && request.method() == http::verb::get) {
-      res.set(http::field::content_type, asset->content_type);
-      res.body() = std::string(asset->body);
+      res.body() = r.body.dump(-1, ' ', false, Json::error_handler_t::replace);
     } else {
-      json(404, Json{{"error", "not found: " + std::string(path)}});
+      res.set(http::field::content_type, r.content_type);
+      res.body() = r.bytes;
     }
-    // The page opened at its address gets the token as a cookie, so that its
-    // styles, scripts, pictures and WebSocket carry it too.
     if (token_in_address(request)) {
       res.set(http::field::set_cookie,
               cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
@@ -298,6 +308,7 @@ class Server : public PageSink, public SessionOwner {
     return res;
   }
 
+  // A posted script's answer, when it ends.
   static Response json_response(unsigned version, bool keep_alive, const ApiResponse& r) {
     Response res{static_cast<http::status>(r.status), version};
     set_common_headers(res);
@@ -306,27 +317,6 @@ class Server : public PageSink, public SessionOwner {
     res.body() = r.body.dump(-1, ' ', false, Json::error_handler_t::replace);
     res.prepare_payload();
     return res;
-  }
-
-  // POST /api/script from the panel's own page: answered when the script
-  // ends, which runs in slices with everything else going on between.
-  bool post_script(const Request& request, const std::shared_ptr<HttpSession>& session) override {
-    if (request.method() != http::verb::post || request.target() != "/api/script" ||
-        !allowed(request)) {
-      return false;
-    }
-    const unsigned version = request.version();
-    const bool keep_alive = request.keep_alive();
-    std::optional<ApiResponse> refused =
-        live_.post_script(request.body(), [session, version, keep_alive](ApiResponse r) {
-          session->respond(json_response(version, keep_alive, r));
-        });
-    if (refused) {
-      session->respond(json_response(version, keep_alive, *refused));
-    } else {
-      run_script_slices();
-    }
-    return true;
   }
 
   void run_script_slices() {
@@ -378,61 +368,6 @@ class Server : public PageSink, public SessionOwner {
     for (auto& page : pages_) {
       if (auto p = page.lock()) p->send(message, binary);
     }
-  }
-
-  // A wave file of the simulator's sound folder, by its bare name.
-  void serve_sound(std::string_view name, Response& res) {
-    const bool plain =
-        !name.empty() && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
-          return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-        });
-    auto lower = [](std::string s) {
-      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return s;
-    };
-    std::optional<std::filesystem::path> found;
-    std::error_code ec;
-    if (plain && lower(std::string(name)).ends_with(".wav")) {
-      for (const auto& dir : std::filesystem::directory_iterator(".", ec)) {
-        if (lower(dir.path().filename().string()) != "sound" || !dir.is_directory(ec)) continue;
-        for (const auto& file : std::filesystem::directory_iterator(dir.path(), ec)) {
-          if (lower(file.path().filename().string()) == lower(std::string(name)) &&
-              file.is_regular_file(ec) && file.file_size(ec) <= kMaxSoundFile) {
-            found = file.path();
-          }
-        }
-      }
-    }
-    std::ifstream in;
-    if (found) in.open(*found, std::ios::binary);
-    // A stream never opened tests as good: ask whether it is open.
-    if (!in.is_open() || !in) {
-      res.result(http::status::not_found);
-      res.set(http::field::content_type, "application/json");
-      res.body() = Json{{"error", "no sound " + std::string(name)}}.dump(
-          -1, ' ', false, Json::error_handler_t::replace);
-      return;
-    }
-    res.set(http::field::content_type, "audio/wav");
-    res.body().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  // A window's background picture, by the window's place in the layout.
-  void serve_window_picture(std::string_view name, Response& res) {
-    std::size_t index = 0;
-    const char* end = name.data() + name.size();
-    const auto [ptr, ec] = std::from_chars(name.data(), end, index);
-    std::vector<uint8_t> png;
-    if (ec != std::errc() || std::string_view(ptr, static_cast<std::size_t>(end - ptr)) != ".png" ||
-        !live_.window_picture(index, png)) {
-      res.result(http::status::not_found);
-      res.set(http::field::content_type, "application/json");
-      res.body() = Json{{"error", "no window picture " + std::string(name)}}.dump(
-          -1, ' ', false, Json::error_handler_t::replace);
-      return;
-    }
-    res.set(http::field::content_type, "image/png");
-    res.body().assign(png.begin(), png.end());
   }
 
   net::io_context& ioc_;

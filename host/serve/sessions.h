@@ -2,7 +2,7 @@
 // the answers the server gives it; one that asks for /ws becomes a page
 // session, a WebSocket carrying the page's messages one way and the panel's
 // pictures and records the other. The listener (server.cpp) accepts them and
-// owns the routes.
+// takes each request to the live panel's routes (LivePanel::kRoutes).
 #pragma once
 
 #include <chrono>
@@ -60,12 +60,9 @@ class HttpSession;
 // What a session asks of the server that accepted it.
 class SessionOwner {
  public:
-  virtual bool authorized(const Request& request) const = 0;
-  virtual bool allowed(const Request& request) const = 0;
-  // POST /api/script: true when taken (answered now or when the script ends).
-  virtual bool post_script(const Request& request, const std::shared_ptr<HttpSession>& session) = 0;
-  // Every other request's answer.
-  virtual Response handle(const Request& request) = 0;
+  // A request read whole: the server answers it through the session, later
+  // (a posted script), or makes the session the page's WebSocket.
+  virtual void take(Request request, const std::shared_ptr<HttpSession>& session) = 0;
   virtual void add_page(const std::shared_ptr<PageSession>& page) = 0;
   virtual void page_closed(PageSession* page) = 0;
   virtual void page_message(PageSession& page, const std::string& text, bool binary) = 0;
@@ -99,14 +96,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   HttpSession(tcp::socket&& socket, SessionOwner& server)
       : stream_(std::move(socket)), server_(server) {}
   void read();
+  // Writes an answer, then reads the next request.
+  void respond(Response res);
+  // Hands the connection to a page session, which accepts the WebSocket
+  // `request` asked for.
+  void open_page(Request request);
 
  private:
   void on_read(beast::error_code ec);
 
- public:
-  void respond(Response res);
-
- private:
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;

@@ -128,6 +128,7 @@ test.describe('serve --listen', () => {
       { ...at, path: '/sound/QMRT_Click2.wav' },
       { ...at, path: '/favicon.ico' },
       { ...at, path: '/api/control', method: 'POST', body: '{"pause":true}' },
+      { ...at, path: '/api/script', method: 'POST', body: 'set pitot_heat 1\n' },
       { ...at, path: '/ws', upgrade: true },
       { ...at, path: '/ws', upgrade: true, headers: { Cookie: `panelhost_token_${PORT}=${wrong}` } },
       // With it: the page, which hands the token on as a cookie; then the
@@ -146,21 +147,26 @@ test.describe('serve --listen', () => {
       { ...at, path: '/api/layout', headers: { Cookie: cookie, Host: `localhost:${PORT}` } },
       { ...at, path: '/api/control', method: 'POST', body: '{"pause":true}',
         headers: { Cookie: cookie, Origin: 'http://attacker.example' } },
+      { ...at, path: '/api/script', method: 'POST', body: 'set pitot_heat 2\n',
+        headers: { Cookie: cookie, Origin: 'http://attacker.example' } },
       { ...at, path: '/ws', upgrade: true, headers: { Cookie: cookie, Origin: 'http://attacker.example' } },
+      { ...at, path: '/api/token/pitot_heat', headers: { Cookie: cookie } },
     ]);
     expect(answers.map((a) => a.status)).toEqual([
-      401, 401, 401, 401, 401, 401, 401, 401, 401, 401,
+      401, 401, 401, 401, 401, 401, 401, 401, 401, 401, 401,
       200, 200, 200, 200, 200, 200, 200, 101, 101,
-      403, 403, 403, 403]);
+      403, 403, 403, 403, 403, 200]);
     // The answers without the token say nothing of it.
-    for (const a of answers.slice(0, 10)) expect(a.body || '').not.toContain(token);
-    const set = answers[10].cookie.join(';');
-    expect(answers[15].body.startsWith('RIFF')).toBe(true);
+    for (const a of answers.slice(0, 11)) expect(a.body || '').not.toContain(token);
+    const set = answers[11].cookie.join(';');
+    expect(answers[16].body.startsWith('RIFF')).toBe(true);
     expect(set).toContain(cookie);
     expect(set).toMatch(/HttpOnly/);
     expect(set).toMatch(/SameSite=Strict/);
-    // The pause asked for without the token was not made.
-    expect(JSON.parse(answers[11].body).state.paused).toBe(false);
+    // The pause asked for without the token was not made, and neither
+    // script ran.
+    expect(JSON.parse(answers[12].body).state.paused).toBe(false);
+    expect(JSON.parse(answers[answers.length - 1].body).value).toBe(0);
 
     // Bound to that address only: nothing answers on the server's own
     // loopback.

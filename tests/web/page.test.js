@@ -307,6 +307,8 @@ test('missing files are 404, there is a favicon', async ({ page }) => {
     const response = await fetch(panel.base + target.slice(1));
     expect(response.status, target).toBe(404);
   }
+  // The page's WebSocket is there for an upgrade only.
+  expect((await fetch(`${panel.base}ws`)).status).toBe(426);
   const icon = await fetch(`${panel.base}favicon.ico`);
   expect(icon.status).toBe(200);
   expect(icon.headers.get('content-type')).toBe('image/svg+xml');
