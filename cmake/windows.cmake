@@ -104,14 +104,8 @@ add_library(panelhost_platform STATIC
   platform/software/sim_paths.cpp platform/software/sound_files.cpp platform/software/sound_device.cpp)
 target_include_directories(panelhost_platform PUBLIC ${CMAKE_SOURCE_DIR})
 
-file(GLOB HOST_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/sim/*.cpp
-                                            ${CMAKE_SOURCE_DIR}/host/sim/model/*.cpp)
 # No flight on Windows: JSBSim runs as a child of the Linux host only.
-list(APPEND HOST_SIM_SOURCES ${CMAKE_SOURCE_DIR}/host/sim/flight/no_flight.cpp)
-file(GLOB HOST_PANEL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/panel/*.cpp)
-file(GLOB HOST_SCRIPT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/script/*.cpp)
-file(GLOB HOST_WINDOWS_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/windows/*.cpp)
-add_library(panelhost_sim STATIC ${HOST_SIM_SOURCES})
+add_library(panelhost_sim STATIC ${HOST_SIM_SOURCES} ${HOST_NO_FLIGHT_SOURCES})
 target_include_directories(panelhost_sim PUBLIC ${CMAKE_SOURCE_DIR})
 add_library(panelhost_panel STATIC ${HOST_PANEL_SOURCES} ${HOST_WINDOWS_SOURCES})
 target_link_libraries(panelhost_panel PUBLIC panelhost_sim panelhost_platform user32 winmm)

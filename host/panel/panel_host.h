@@ -30,7 +30,10 @@
 namespace panelhost {
 
 // A request the host cannot carry out: an unknown module or gauge, a module
-// that will not load.
+// that will not load, a modules folder without its resources table. The
+// calls that hand back what they made (Host's constructor, load_module,
+// place) throw it; everything else in the host that reads outside input
+// returns false with the reason in an error string.
 class HostError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
