@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/panel/panel_config.h"
 #include "host/script/script.h"
 #include "host/sim/flight/flight.h"
 #include "host/sim/model/aircraft_model.h"
@@ -263,6 +264,52 @@ TEST(Flight, TheSameScriptGivesTheSameTrace) {
     while (traces[0][at] == traces[1][at]) ++at;
     ADD_FAILURE() << "the traces part at byte " << at << ": " << traces[0].substr(at, 200) << " | "
                   << traces[1].substr(at, 200);
+  }
+}
+
+// Each of the pilot's hands moves the aircraft its own way, in the air after
+// the example flight's take-off: the stick back raises the nose, the stick
+// to the right lowers the right wing, the right pedal yaws the nose right.
+TEST(Flight, EachControlMovesTheAircraftTheWayThePilotsHandDoes) {
+  NEED_JSBSIM();
+  // The example flight up to its climb through 800 ft, without its pictures.
+  const std::string climbing = "fly until altitude_ft > 800 60";
+  std::ifstream example(PANEL_SOURCE_DIR "/examples/first_flight.scn");
+  std::string climb, line;
+  while (std::getline(example, line)) {
+    if (!line.starts_with("render ")) climb += line + "\n";
+    if (line == climbing) break;
+  }
+  ASSERT_NE(climb.find(climbing), std::string::npos);
+  panelhost::PanelConfig config;
+  std::string error;
+  ASSERT_TRUE(panelhost::read_panel_config(PANEL_SOURCE_DIR "/examples/panel.cfg", config, error))
+      << error;
+  struct Case {
+    const char* hands;  // elevator, ailerons, rudder
+    panelhost::FlightQuantity quantity;
+    const char* what;  // the quantity grows
+  };
+  const Case cases[] = {
+      {"0.3 0 0", panelhost::FlightQuantity::Pitch, "stick back: nose up"},
+      {"0 0.3 0", panelhost::FlightQuantity::Bank, "stick right: right wing down"},
+      {"0 0 0.5", panelhost::FlightQuantity::Heading, "right pedal: nose right"},
+  };
+  for (const Case& c : cases) {
+    TempDir root;
+    panelhost::Host host(paneltest::real_modules(root.path.string()));
+    panelhost::place_panel(host, config);
+    std::ostringstream trace, errors;
+    panelhost::ScriptRunner runner(host, trace, errors);
+    std::istringstream take_off(climb);
+    ASSERT_EQ(runner.run(take_off), panelhost::kExitPassed) << errors.str();
+    ASSERT_NE(host.flight(), nullptr);
+    const double before = host.flight()->quantity(c.quantity);
+    std::istringstream hands("fly off\nfly controls " + std::string(c.hands) + "\ntick 9\n");
+    ASSERT_EQ(runner.run(hands), panelhost::kExitPassed) << errors.str();
+    const double after = host.flight()->quantity(c.quantity);
+    EXPECT_GT(after - before, 1.0) << c.what << ": " << before << " then " << after << " degrees";
+    host.unload();
   }
 }
 

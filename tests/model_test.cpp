@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,8 @@ TEST_F(ModelTest, PilotFigures) {
   for (const auto& f : figures) {
     EXPECT_GE(f.value, f.low) << f.figure;
     EXPECT_LE(f.value, f.high) << f.figure;
+    // The README's table of these figures is this list.
+    std::printf("%-52s %8.1f  (%g to %g)\n", f.figure, f.value, f.low, f.high);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -434,6 +435,9 @@ TEST(Serve, MemoryStaysBoundedWhateverIsPosted) {
   const long after = served.resident_kb();
   EXPECT_LT(after - before, 96 * 1024)
       << "resident " << before << " kB before, " << after << " kB after";
+  // The README's figures.
+  std::printf("resident %ld kB before, %ld kB after; trace answer %zu bytes\n", before, after,
+              trace.body.size());
 #else
   (void)before;
 #endif
