@@ -138,9 +138,13 @@ test('with no input the tick counter and the timelines move, newest at the right
   await page.waitForTimeout(700);
   const t1 = await tickShown();
   expect(t1).toBeGreaterThanOrEqual(t0 + 8);
-  const line1 = await timeline('keys-timeline');
-  expect(line1.tick).toBeGreaterThan(line0.tick);
-  expect(line1.pixels).not.toEqual(line0.pixels);  // the second marks moved left
+  // The second marks move left as ticks pass. Polled: on a loaded machine
+  // the ticks between two looks can be a whole number of seconds, which
+  // draws the same marks again.
+  await expect.poll(async () => {
+    const line = await timeline('keys-timeline');
+    return line.tick > line0.tick && line.pixels.some((v, i) => v !== line0.pixels[i]);
+  }).toBe(true);
   // Ticks shown every tick: the counter keeps within a tick or two of the panel.
   const { body } = await panel.api('GET', '/api/stats');
   expect(Math.abs(body.ticks - await tickShown())).toBeLessThanOrEqual(3);
