@@ -383,6 +383,23 @@ TEST_F(ModelTest, StarterDutyLimits) {
     EXPECT_EQ(model_.fault(ModelFault::StarterFailed, Side::Left), c.burns_out)
         << c.cycles.size() << " cycles, first " << c.cycles[0].first << " s";
   }
+  // To the tick: 40 s turning (720 ticks) is within the limit, one more is
+  // not; 60 s at rest (1080 ticks) cools it from the limit to cold.
+  for (const auto& [turning, resting, again, burns_out] : {std::tuple{720, 0, 0, false},
+                                                           {721, 0, 0, true},
+                                                           {720, 1080, 720, false},
+                                                           {720, 1079, 720, true}}) {
+    // The switch held at START sends its event before every tick.
+    reset();
+    model_.key_event(sim_, key::starter_left, 1);
+    tick(turning, true);
+    model_.key_event(sim_, key::starter_left, 0);
+    tick(resting);
+    model_.key_event(sim_, key::starter_left, 1);
+    tick(again, true);
+    EXPECT_EQ(model_.fault(ModelFault::StarterFailed, Side::Left), burns_out)
+        << turning << " ticks turning, " << resting << " at rest, " << again << " turning";
+  }
   // The burnt-out starter: START gives ignition, no turning.
   reset();
   tick(41 * kTicksPerSecond, true);

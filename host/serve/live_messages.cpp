@@ -45,17 +45,23 @@ bool point_of(const Json& message, int32_t& x, int32_t& y) {
 
 }  // namespace
 
+// The messages a running script refuses are those that change the panel
+// whatever they carry; a move drags only what this page holds (nothing while
+// a script runs: a press is refused), and token and control messages take
+// their routes, which decide for themselves (a pause may change, a step not).
+// clang-format off
 const LivePanel::Message LivePanel::kMessages[] = {
-    {"press", &LivePanel::press_message},
-    {"wheel", &LivePanel::wheel_message},
-    {"move", &LivePanel::move_message},
-    {"release", &LivePanel::release_message},
-    {"hover", &LivePanel::hover_message},
-    {"token", &LivePanel::token_message},
-    {"window", &LivePanel::window_message},
-    {"control", &LivePanel::control_message},
-    {"fly", &LivePanel::fly},
+    {"press", &LivePanel::press_message, true},
+    {"wheel", &LivePanel::wheel_message, true},
+    {"move", &LivePanel::move_message, false},
+    {"release", &LivePanel::release_message, false},
+    {"hover", &LivePanel::hover_message, false},
+    {"token", &LivePanel::token_message, false},
+    {"window", &LivePanel::window_message, true},
+    {"control", &LivePanel::control_message, false},
+    {"fly", &LivePanel::fly, true},
 };
+// clang-format on
 
 PageReply LivePanel::on_page_message(std::string_view text) {
   PageReply reply;
@@ -72,7 +78,12 @@ PageReply LivePanel::on_page_message(std::string_view text) {
   }
   const std::string type = message["type"].get<std::string>();
   for (const Message& entry : kMessages) {
-    if (entry.type == type) return (this->*entry.handler)(message);
+    if (entry.type != type) continue;
+    if (entry.refused_while_script && script_) {
+      reply.message = error(kScriptRunningMessage);
+      return reply;
+    }
+    return (this->*entry.handler)(message);
   }
   reply.message = error("unknown message type '" + type + "'");
   return reply;
@@ -102,10 +113,6 @@ PageReply LivePanel::pointer_message(const Json& message, bool wheel) {
   const auto up_field = message.find("up");
   if (wheel && up_field != message.end() && !up_field->is_boolean()) {
     reply.message = error("up is true or false");
-    return reply;
-  }
-  if (script_) {
-    reply.message = error(kScriptRunningMessage);
     return reply;
   }
   record_pending_ticks();

@@ -75,33 +75,16 @@ bool LivePanel::start(const std::string& script_text, std::string& error, Script
       record("gauge " + quoted(name));
     }
   }
-  if (!script_text.empty() && done) {
-    // Run in slices like a posted script; `done` hears how it ended.
-    rebuild();
-    const std::optional<ApiResponse> refused = begin_script(script_text, std::move(done));
-    if (refused) {
-      const auto it = refused->body.find("error");
-      error = it != refused->body.end() && it->is_string() ? it->get<std::string>()
-                                                           : std::string("the script is refused");
-      return false;
-    }
-    return true;
-  }
-  if (!script_text.empty()) {
-    // Run whole before the server answers anyone.
-    std::optional<ApiResponse> refused;
-    std::optional<ApiResponse> answer;
-    refused = begin_script(script_text, [&answer](ApiResponse r) { answer = std::move(r); });
-    while (!refused && !answer) script_slice();
-    const ApiResponse& result = refused ? *refused : *answer;
-    if (result.body["status"] == kExitMalformed) {
-      const auto it = result.body.find("error");
-      error = it != result.body.end() && it->is_string() ? it->get<std::string>()
-                                                         : std::string("the script stopped");
-      return false;
-    }
-  }
   rebuild();
+  if (script_text.empty()) return true;
+  // Run in slices like a posted script; `done` hears how it ended.
+  const std::optional<ApiResponse> refused = begin_script(script_text, std::move(done));
+  if (refused) {
+    const auto it = refused->body.find("error");
+    error = it != refused->body.end() && it->is_string() ? it->get<std::string>()
+                                                         : std::string("the script is refused");
+    return false;
+  }
   return true;
 }
 
@@ -398,7 +381,7 @@ std::optional<ApiResponse> LivePanel::begin_script(std::string_view text, Script
     if (!parse_script(in, posted->commands, problem)) return refused(400, problem);
   }
   if (held_ && held_->area.repeats) {
-    return refused(400, "a button is held down on the panel; release it first");
+    return refused(409, "a button is held down on the panel; release it first");
   }
   {
     std::istringstream in{std::string(text)};

@@ -82,10 +82,10 @@ class LivePanel {
   LivePanel(const LivePanel&) = delete;
   LivePanel& operator=(const LivePanel&) = delete;
 
-  // Places the panel's gauges and runs the set-up script, if any; false with
-  // a message when either fails. With `done`, the script is only begun
-  // (false when it cannot start): it runs in slices like a posted one, and
-  // `done` hears how it ended.
+  // Places the panel's gauges and begins the set-up script, if any; false
+  // with a message when a gauge cannot be placed or the script cannot start.
+  // The script runs in slices like a posted one, and `done` hears how it
+  // ended.
   using ScriptDone = std::function<void(ApiResponse)>;
   bool start(const std::string& script_text, std::string& error, ScriptDone done = {});
   // Writes the session as a scenario script from here on, each line as it
@@ -221,6 +221,7 @@ class LivePanel {
   struct Message {
     std::string_view type;
     PageReply (LivePanel::*handler)(const Json& message);
+    bool refused_while_script;  // answered kScriptRunningMessage while one runs
   };
   static const Message kMessages[];
   // The request's JSON body into `j` (not an object if it is not JSON); an

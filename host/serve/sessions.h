@@ -50,10 +50,6 @@ void set_common_headers(Response& res) {
           "form-action 'none'; frame-ancestors 'none'");
 }
 
-inline std::string_view path_of(std::string_view target) {
-  return target.substr(0, target.find('?'));
-}
-
 class PageSession;
 class HttpSession;
 

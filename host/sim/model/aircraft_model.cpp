@@ -380,6 +380,11 @@ double lag(double now, double target, double tau) {
 // A time of the table in whole ticks.
 constexpr int ticks_of(double seconds) { return static_cast<int>(seconds / kTickSeconds + 0.5); }
 static_assert(ticks_of(kLightOffDelay) == 36 && ticks_of(kFireOutTime) == 180);
+// The starter's heat (see the starter duty in advance_engine).
+constexpr int32_t kStarterHeatPerTick = static_cast<int32_t>(kStarterDutyOff);
+constexpr int32_t kStarterCoolingPerTick = static_cast<int32_t>(kStarterDutyOn);
+constexpr int32_t kStarterHeatLimit = ticks_of(kStarterDutyOn) * kStarterHeatPerTick;
+static_assert(ticks_of(kStarterDutyOff) * kStarterCoolingPerTick == kStarterHeatLimit);
 
 uint64_t bits_of(double value) {
   uint64_t bits;
@@ -492,7 +497,7 @@ void AircraftModel::set_fault(ModelFault fault, Side side, bool on) {
   EngineState& engine = engines_[static_cast<int>(side)];
   // A starter repaired is a starter cold; a fire started or put out starts
   // its drill afresh.
-  if (fault == ModelFault::StarterFailed && !on) engine.starter_heat_s = 0;
+  if (fault == ModelFault::StarterFailed && !on) engine.starter_heat = 0;
   if (fault == ModelFault::EngineFire) engine.fire_drill_ticks = 0;
 }
 
@@ -779,15 +784,17 @@ void AircraftModel::advance_engine(const SimState& sim, int side, bool bus, bool
 
   // Starter duty: it heats while it turns and cools at rest, kStarterDutyOn
   // seconds of heat in kStarterDutyOff seconds; past its limit it burns out.
+  // Counted in whole units (kStarterDutyOff a tick turning, kStarterDutyOn a
+  // tick at rest), so that exactly 40 s is within the limit and 60 s at rest
+  // cools it exactly.
   if (e.starter) {
-    e.starter_heat_s += kTickSeconds;
-    if (e.starter_heat_s > kStarterDutyOn) {
+    e.starter_heat += kStarterHeatPerTick;
+    if (e.starter_heat > kStarterHeatLimit) {
       faults_[static_cast<int>(ModelFault::StarterFailed)][side] = true;
       e.starter = false;
     }
   } else {
-    e.starter_heat_s =
-        std::max(0.0, e.starter_heat_s - kTickSeconds * kStarterDutyOn / kStarterDutyOff);
+    e.starter_heat = std::max<int32_t>(0, e.starter_heat - kStarterCoolingPerTick);
   }
 
   // Combustion: fuel at the nozzles needs fuel at the engine and the

@@ -76,9 +76,11 @@ struct EngineState {
   // starter (a hung start or a run-down): its fuel control adds fuel, the air
   // does not come, the ITT climbs.
   double stall_s = 0;
-  int starved_ticks = 0;      // ticks a running engine has had no fuel
-  double starter_heat_s = 0;  // starter duty: seconds of running not yet cooled off
-  int fire_drill_ticks = 0;   // ticks fuel has been shut off at a burning engine
+  int starved_ticks = 0;  // ticks a running engine has had no fuel
+  // Starter duty: its heat, 60 a tick turning and 40 less a tick at rest
+  // (the duty's 60 s and 40 s), so that whole ticks count exactly.
+  int32_t starter_heat = 0;
+  int fire_drill_ticks = 0;  // ticks fuel has been shut off at a burning engine
   // Ticks left of the start switch's last START (or MAN. IGNITION) event: the
   // starter panel repeats it every update while the switch stays there.
   uint8_t start_command = 0;
