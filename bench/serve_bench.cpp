@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -109,9 +110,15 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 15.0;
   constexpr double kPeriodMs = 1000.0 / 18;
   const char* script = argc > 2 ? argv[2] : nullptr;
+  // A main folder of the run's own, with the build's sounds: the gauges'
+  // stored files must not land in the build's folder, which tests copy.
+  char pattern[] = "/tmp/serve_bench_XXXXXX";
+  const std::filesystem::path root = mkdtemp(pattern);
+  std::filesystem::copy(std::filesystem::path(PANEL_SIM_ROOT) / "Sound", root / "Sound",
+                        std::filesystem::copy_options::recursive);
   const pid_t server = fork();
   if (server == 0) {
-    execl(PANELHOST, PANELHOST, "--modules", PANEL_MODULES_DIR, "--root", PANEL_SIM_ROOT, "serve",
+    execl(PANELHOST, PANELHOST, "--modules", PANEL_MODULES_DIR, "--root", root.c_str(), "serve",
           "--panel", PANEL_EXAMPLES_DIR "/panel.cfg", "--port", kPort, script,
           static_cast<char*>(nullptr));
     _exit(127);
@@ -288,5 +295,7 @@ int main(int argc, char** argv) {
   }
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
   return status;
 }

@@ -26,7 +26,7 @@ fi
 
 if [ "${1:-}" != "--quick" ]; then
   BUILD_DIR=$top/build-sanitize "$top/scripts/build.sh" -DPANEL_SANITIZE=ON -DPANEL_BENCH=OFF \
-    -DPANEL_LONG_TESTS=$long -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+    -DPANEL_LONG_TESTS=$long -DCMAKE_CXX_COMPILER=clang++-14
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$top/build-sanitize" -j "$jobs" --output-on-failure --timeout 300
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -88,7 +88,10 @@ class Served {
   explicit Served(std::vector<std::string> extra = {}, rlim_t nofile = 0, bool wait = true) {
     char pattern[] = "/tmp/serve_test_XXXXXX";
     root_ = mkdtemp(pattern);
-    fs::copy(PANEL_SIM_ROOT, root_, fs::copy_options::recursive);
+    // The sounds only: a stored file some other run left in the build's
+    // folder would otherwise be this test's starting value.
+    fs::copy(fs::path(PANEL_SIM_ROOT) / "Sound", fs::path(root_) / "Sound",
+             fs::copy_options::recursive);
     std::vector<std::string> args = {PANELHOST_BIN,
                                      "--modules",
                                      PANEL_MODULES_DIR,

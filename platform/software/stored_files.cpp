@@ -75,7 +75,14 @@ int create_temporary(const std::string& path, std::string& temporary) {
     const int fd =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      flock(fd, LOCK_EX);
+      // Locked before anyone may take it for a dead writer's; one that
+      // removed it between the open and the lock leaves it unlinked, and a
+      // fresh name is tried.
+      struct stat st {};
+      if (flock(fd, LOCK_EX) != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        close(fd);
+        continue;
+      }
       if (exists) fchmod(fd, existing.st_mode & 07777);
       return fd;
     }

@@ -97,7 +97,7 @@ test.describe('serve --listen', () => {
 
   test('the address only, and with its access token only', async () => {
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'panel-listen-'));
-    fs.cpSync(process.env.PANEL_SIM_ROOT, root, { recursive: true });
+    fs.cpSync(path.join(process.env.PANEL_SIM_ROOT, 'Sound'), path.join(root, 'Sound'), { recursive: true });
     server = spawn('ip', ['netns', 'exec', serverNs, process.env.PANELHOST, '--modules', process.env.PANEL_MODULES,
                           '--root', root, 'serve', '--panel', path.join(process.env.PANEL_EXAMPLES, 'panel.cfg'),
                           '--port', String(PORT), '--listen', serverIp], { stdio: ['ignore', 'pipe', 'pipe'] });

@@ -5,7 +5,22 @@
 const { test, expect } = require('@playwright/test');
 const fs = require('fs');
 const path = require('path');
+const http = require('http');
 const { startPanel, openPanel, pagePoint } = require('./live_panel');
+
+// A GET with its path exactly as written: no dot segments taken out.
+function rawGet(base, target) {
+  const url = new URL(base);
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: url.hostname, port: url.port, path: target, method: 'GET' }, (res) => {
+      let body = '';
+      res.on('data', (d) => { body += d; });
+      res.on('end', () => resolve({ status: res.statusCode, body }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
 
 const PORT = 18414;
 let panel;
@@ -308,9 +323,12 @@ test('missing files are 404, there is a favicon', async ({ page }) => {
   await openPanel(page, panel.url);
   for (const target of ['/nothing.js', '/sound/nothing.wav', '/sound/../panel.cfg', '/window/0.png', '/window/x',
                         '/app.js/', '/api/nothing']) {
-    const response = await fetch(panel.base + target.slice(1));
+    const response = await rawGet(panel.base, target);
     expect(response.status, target).toBe(404);
   }
+  // Sent as written (fetch would make it /panel.cfg): the sound route refuses
+  // a name that leaves the sound folder.
+  expect(JSON.parse((await rawGet(panel.base, '/sound/../panel.cfg')).body).error).toBe('no sound ../panel.cfg');
   // The page's WebSocket is there for an upgrade only.
   expect((await fetch(`${panel.base}ws`)).status).toBe(426);
   const icon = await fetch(`${panel.base}favicon.ico`);

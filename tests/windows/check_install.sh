@@ -27,6 +27,12 @@ if [ "$in_folder" != "$in_zip" ]; then
   diff <(echo "$in_folder") <(echo "$in_zip") || true
   status=1
 fi
+# The shipped panel places every gauge where the example panel the suite
+# renders does (only its sections differ: a virtual cockpit of its own).
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+if ! diff <(grep '^gauge' "$examples/panel.cfg") <(grep '^gauge' "$install/Panel/panel.cfg" | tr -d '\r'); then
+  echo "the shipped panel's gauge lines differ from examples/panel.cfg"; status=1
+fi
 # Windows line ends in the texts.
 for text in INSTALL.txt Panel/panel.cfg; do
   if grep -q $'[^\r]$' "$install/$text"; then echo "$text has lines without CR LF"; status=1; fi
@@ -38,8 +44,13 @@ done
 root=$out/install_check_root
 rm -rf "$root" && mkdir -p "$root/Gauges"
 cp "$install/Gauges/"*.gau "$modules/resources.tsv" "$root/Gauges/"
-placed=$(cd "$install" && wine "$host" --modules "$root/Gauges" --root "$root" run --panel Panel/panel.cfg --ticks 1 |
-         grep -o '"gauge":"[^"]*"' | sort -u | wc -l)
+ran=0
+(cd "$install" && wine "$host" --modules "$root/Gauges" --root "$root" run --panel Panel/panel.cfg --ticks 1) \
+  >"$root/trace" 2>"$root/errors" || ran=$?
+if [ $ran -ne 0 ]; then
+  echo "the example panel's run ended with status $ran:"; cat "$root/errors"; status=1
+fi
+placed=$(grep -o '"gauge":"[^"]*"' "$root/trace" | sort -u | wc -l)
 if [ "$placed" -ne 35 ]; then
   echo "the example panel placed $placed gauges, not 35"; status=1
 fi

@@ -173,7 +173,18 @@ bool cycle(const char* path) {
     }
   }
   if (linkage->module_deinit) linkage->module_deinit();
-  return FreeLibrary(module) != 0;
+  // Freed means unmapped: a module that stayed loaded would not be set up
+  // afresh by the next cycle, and its figures would stay flat for nothing.
+  // (Found by its path while loaded, so that not finding it says something.)
+  if (GetModuleHandleA(path) != module) {
+    std::printf("%s is not found by its path while loaded\n", path);
+    return false;
+  }
+  if (FreeLibrary(module) == 0 || GetModuleHandleA(path) != nullptr) {
+    std::printf("%s is still loaded after FreeLibrary\n", path);
+    return false;
+  }
+  return true;
 }
 
 // ---- What the process holds -----------------------------------------------------------
