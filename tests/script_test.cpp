@@ -434,6 +434,10 @@ TEST(Script, ElementsByName) {
   ASSERT_FALSE(outcome.trace.empty());
   EXPECT_EQ(outcome.trace.back()["line"], 7);
   EXPECT_EQ(outcome.trace.back()["expected"], "Vintra L-RPM element 2 hidden");
+  // The gauge named with its module, as a script may name any gauge.
+  const Outcome with_module =
+      run_script(host, "expect shown \"Vintra_V2!Vintra L-RPM\" dial_face\n");
+  EXPECT_EQ(with_module.status, kExitPassed) << with_module.errors;
 }
 
 }  // namespace

@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
   profile->add_option("SCRIPT", run_script, "script to run on the placed panel first");
 
 #if PANELHOST_SERVE
-  // The live panel in a web page on 127.0.0.1.
+  // The live panel in a web page, on 127.0.0.1 or the address --listen names.
   CLI::App* serve = app.add_subcommand(
       "serve",
       "work the panel live in a web page (on 127.0.0.1, or --listen ADDRESS with a token)");

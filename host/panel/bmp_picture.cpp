@@ -1,5 +1,6 @@
 #include "host/panel/bmp_picture.h"
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,9 @@ struct Decoder {
         }
         at += (bytes + 1) / 2 * 2;
       }
+      // Pixels past the row's end are not drawn; x stops there, so that a
+      // long file of runs without an end of row cannot overflow it.
+      x = std::min(x, picture.width);
     }
   }
 };

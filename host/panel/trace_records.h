@@ -15,8 +15,9 @@
 // and, where a script asks for them (host/script/trace.cpp): "gauge" (its
 // "elements" by index with kind, resource, hidden flag and update results,
 // its "tooltips" and "help" ids), "token" (number, the name where the script
-// named it, "value"), "buffer" (a live sound buffer of the sound device) and
-// "fail" ("line", "expected", "actual"). Numbers are whole where they are
+// named it, "value"), "buffer" (a live sound buffer of the sound device),
+// "fail" ("line", "expected", "actual") and "flight" (every quantity `fly`
+// names, by that name: `fly print`). Numbers are whole where they are
 // whole; NaN and infinities are null. Elements and tokens stay numbers
 // however a script named them.
 #pragma once

@@ -7,6 +7,7 @@
 
 #include "core/element_ids.h"
 #include "core/sim_ids.h"
+#include "host/panel/gauge_catalog.h"
 #include "host/script/script.h"
 #include "host/sim/model/model_settings.h"
 
@@ -248,7 +249,8 @@ bool parse_print(const Words& w, CommandBody& out, std::string& error) {
 
 // An element word of a gauge: its index, or its name in core/element_ids.h.
 bool parse_element_index(const ScriptWord& gauge, const ScriptWord& word, uint32_t& out) {
-  if (const auto index = el::element_index(gauge.text, word.text)) {
+  // The gauge as a script names it: NAME or MODULE!NAME.
+  if (const auto index = el::element_index(parse_gauge_reference(gauge.text).name, word.text)) {
     out = *index;
     return true;
   }
