@@ -76,8 +76,8 @@ function(add_gauge_module target output_name)
     LIBRARY_OUTPUT_DIRECTORY ${PANEL_MODULES_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  # Undecorated export names, no import library: nothing links against a
-  # gauge file. No symbol table either (-s): the file the tests load is the
+  # Undecorated export names (the import library the linker writes beside
+  # each is not shipped: nothing links against a gauge file). No symbol table either (-s): the file the tests load is the
   # file that ships, and a pilot's simulator has no use for our symbols.
   target_link_options(${target} PRIVATE -Wl,--kill-at -Wl,--no-undefined -s)
 endfunction()

@@ -48,14 +48,14 @@ constexpr CatalogEntry kCatalog[] = {
 };
 static_assert(std::size(kCatalog) == 31 + 3 + 1);
 
-// The gauges of the main and wiper modules name their elements.
-constexpr bool main_and_wiper_named() {
+// Every gauge of the three modules names its elements.
+constexpr bool every_gauge_named() {
   for (const CatalogEntry& e : kCatalog) {
-    if (e.module != "QMRT_KX4_STBY_AI" && e.elements.empty()) return false;
+    if (e.elements.empty()) return false;
   }
   return true;
 }
-static_assert(main_and_wiper_named());
+static_assert(every_gauge_named());
 
 }  // namespace
 

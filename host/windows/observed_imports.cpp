@@ -17,8 +17,8 @@
 
 // The host's side of the platform (platform/software/software_platform.h) is the
 // same on both systems: click sounds resolved by name under the main folder
-// and the software sound device, compiled into the host from the Linux
-// backend. Only stored files differ: on Windows the module writes them
+// and the software sound device, compiled into the host from the software
+// backend (platform/software/). Only stored files differ: on Windows the module writes them
 // itself, and the host hears of them at the file replacement below.
 namespace {
 
